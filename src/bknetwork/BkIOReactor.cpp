@@ -1,0 +1,119 @@
+#include "BkIOReactor.h"
+
+#include <event2/thread.h>
+
+#include <cassert>
+#include <cstdlib>
+
+BkIOReactor::BkIOReactor() : m_base(nullptr) {}
+
+BkIOReactor::~BkIOReactor() {
+  if (m_base != nullptr) event_base_free(m_base);
+}
+
+bool BkIOReactor::Initialize() {
+  if (m_base != nullptr) return false;
+  // Thread support must be on before the base exists: only then does the base get the lock and the
+  // wake-up channel that let Stop work from another thread.
+  evthread_use_pthreads();
+  event_base* base = event_base_new();
+  if (base == nullptr) return false;
+  if (event_base_priority_init(base, 2) != 0) {
+    event_base_free(base);
+    return false;
+  }
+  m_base = base;
+  return true;
+}
+
+bool BkIOReactor::Dispatch(bool nonblock) {
+  if (m_base == nullptr) return false;
+  return event_base_loop(m_base, nonblock ? EVLOOP_NONBLOCK : 0) == 0;
+}
+
+void BkIOReactor::Stop(unsigned int seconds) {
+  if (m_base == nullptr) return;
+  if (seconds == 0) {
+    event_base_loopbreak(m_base);
+  } else {
+    timeval tv{static_cast<time_t>(seconds), 0};
+    event_base_loopexit(m_base, &tv);
+  }
+}
+
+// Events are allocated here rather than with event_new so that one which was never bound can be
+// freed without libevent complaining about its missing base.
+event* BkIOReactor::NewEvent(int fd, short what, Callback callback, void* arg) {
+  auto* ev = static_cast<event*>(std::malloc(event_get_struct_event_size()));
+  if (ev == nullptr) return nullptr;
+  if (event_assign(ev, m_base, fd, what, callback, arg) != 0) {
+    std::free(ev);
+    return nullptr;
+  }
+  return ev;
+}
+
+void BkIOReactor::SetEvent(event* ev, int fd, short what, Callback callback, void* arg) {
+  event_assign(ev, m_base, fd, what, callback, arg);
+}
+
+bool BkIOReactor::AddEvent(event* ev, const timeval* tv) { return event_add(ev, tv) == 0; }
+
+bool BkIOReactor::DelEvent(event* ev) { return event_del(ev) == 0; }
+
+void BkIOReactor::FreeEvent(event* ev) {
+  if (ev == nullptr) return;
+  if (event_get_base(ev) != nullptr) event_del(ev);
+  event_debug_unassign(ev);
+  std::free(ev);
+}
+
+event* BkIOReactor::NewTimer(Callback callback, void* arg) {
+  return NewEvent(-1, 0, callback, arg);
+}
+
+void BkIOReactor::SetTimer(event* ev, Callback callback, void* arg) {
+  // Without a base there is nothing to bind to, and a priority cannot be set on an unbound event.
+  if (m_base == nullptr) return;
+  event_assign(ev, m_base, -1, 0, callback, arg);
+  event_priority_set(ev, 0);
+}
+
+bool BkIOReactor::AddTimer(event* ev, const timeval* tv) {
+  if (tv == nullptr) return false;
+  return event_add(ev, tv) == 0;
+}
+
+bool BkIOReactor::TimerInterval(unsigned int sec, unsigned int ms, timeval* out) {
+  if (sec == 0 && ms == 0) return false;
+  if (ms < 1000) {
+    out->tv_sec = sec;
+    out->tv_usec = static_cast<suseconds_t>(ms) * 1000;
+  } else {
+    out->tv_sec = static_cast<time_t>(sec) + ms / 1000;
+    out->tv_usec = static_cast<suseconds_t>(ms % 1000) * 1000;
+  }
+  return true;
+}
+
+bool BkIOReactor::AddTimer(event* ev, unsigned int sec, unsigned int ms) {
+  timeval tv;
+  if (!TimerInterval(sec, ms, &tv)) return false;
+  return event_add(ev, &tv) == 0;
+}
+
+bool BkIOReactor::DelTimer(event* ev) { return DelEvent(ev); }
+
+const char* BkIOReactor::GetKernelName() const {
+  assert(m_base != nullptr);
+  return event_base_get_method(m_base);
+}
+
+// libevent takes the base's lock before it looks at the event, so an unbound event would crash it;
+// an unbound event is never pending.
+bool BkIOReactor::IsPending(event* ev, short what) {
+  if (event_get_base(ev) == nullptr) return false;
+  return event_pending(ev, what, nullptr) != 0;
+}
+
+bool BkIOReactor::IsTimerPending(event* ev) { return IsPending(ev, EV_TIMEOUT); }

@@ -1,0 +1,85 @@
+#include "NetTestSupport.h"
+
+#include "BkIOReactor.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+sockaddr_in LoopbackAddress(unsigned short port) {
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return addr;
+}
+
+LoopbackListener::LoopbackListener() {
+  fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr = LoopbackAddress(0);
+  socklen_t len = sizeof(addr);
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
+      listen(fd, 64) != 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+    throw std::runtime_error("loopback listener");
+  port = ntohs(addr.sin_port);
+}
+
+LoopbackListener::~LoopbackListener() {
+  if (fd >= 0) close(fd);
+}
+
+int LoopbackListener::Accept() { return accept(fd, nullptr, nullptr); }
+
+sockaddr_in LoopbackListener::Address() const { return LoopbackAddress(port); }
+
+LoopbackPair::LoopbackPair() {
+  LoopbackListener listener;
+  client = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr = listener.Address();
+  if (client < 0 || connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0)
+    throw std::runtime_error("loopback connect");
+  server = listener.Accept();
+  if (server < 0) throw std::runtime_error("loopback accept");
+}
+
+LoopbackPair::~LoopbackPair() {
+  if (server >= 0) close(server);
+  if (client >= 0) close(client);
+}
+
+int LoopbackPair::TakeServer() {
+  int fd = server;
+  server = -1;
+  return fd;
+}
+
+int LoopbackPair::TakeClient() {
+  int fd = client;
+  client = -1;
+  return fd;
+}
+
+bool PumpUntil(BkIOReactor& reactor, const std::function<bool()>& done, double limit) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    reactor.Dispatch(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+bool ReadExactly(int fd, void* buf, size_t n) {
+  auto* p = static_cast<char*>(buf);
+  while (n > 0) {
+    ssize_t r = recv(fd, p, n, 0);
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<size_t>(r);
+  }
+  return true;
+}
