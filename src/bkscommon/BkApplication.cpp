@@ -6,12 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "BkConsoleSignals.h"
 #include "BkLogRecord.h"
 #include "BkLoggerManager.h"
-#include "BkRemoteLogHandler.h"
 #include "BkXmlDocument.h"
 
 BkIOReactor g_reactor;
@@ -74,9 +72,7 @@ BkApplication::BkApplication(int argc, char** argv) : m_postConfigCheck(false), 
     std::fprintf(stderr, "init logger error.\n");
     std::exit(kStartupFailure);
   }
-  std::vector<BkLogHandlerFactory*> factories;
-  factories.push_back(new BkRemoteLogHandlerFactory(m_appInfo.name, GetReactor()));
-  BkLoggerManager::Configure(m_appInfo.name, loggerSection, factories);
+  BkLoggerManager::Configure(m_appInfo.name, loggerSection);
   if (m_postConfigCheck && !PostConfigCheck()) {
     std::exit(-1);
   }
