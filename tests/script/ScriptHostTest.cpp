@@ -1,5 +1,7 @@
 #include "BkScript.h"
 
+#include "LuaTestState.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,16 +37,7 @@ protected:
     g_lines.clear();
   }
 
-  // Runs a chunk; the error message, or "" when it succeeded. The stack is left as found.
-  std::string Run(const std::string& chunk) {
-    const int top = lua_gettop(L);
-    std::string error;
-    if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-      error = lua_tostring(L, -1);
-    }
-    lua_settop(L, top);
-    return error;
-  }
+  std::string Run(const std::string& chunk) { return RunLua(L, chunk); }
 
   std::string GlobalString(const char* expression) {
     EXPECT_EQ(Run(std::string("result = tostring(") + expression + ")"), "");
