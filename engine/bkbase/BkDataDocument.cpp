@@ -1,0 +1,39 @@
+#include "BkDataDocument.h"
+
+#include <vector>
+
+#include "BkStringTokenizer.h"
+
+void BkDataDocument::SetRoot(BkDataSection* root) {
+  // Clearing first would delete the section about to be kept.
+  if (root == m_root) {
+    return;
+  }
+  Clear();
+  m_root = root;
+}
+
+void BkDataDocument::Clear() {
+  m_lastError.clear();
+  delete m_root;
+  m_root = nullptr;
+}
+
+BkDataSection* BkDataDocument::GetSection(const char* path) {
+  if (!m_root || !path) {
+    return nullptr;
+  }
+  std::vector<std::string> pieces;
+  SplitString(path, ".", pieces);
+  if (pieces.empty()) {
+    return nullptr;
+  }
+  BkDataSection* section = m_root;
+  for (const std::string& piece : pieces) {
+    section = section->FirstChild(piece.c_str());
+    if (!section) {
+      break;
+    }
+  }
+  return section;
+}

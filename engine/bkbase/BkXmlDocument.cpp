@@ -1,0 +1,157 @@
+#include "BkXmlDocument.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include <tinyxml.h>
+
+namespace {
+const char* const kNotInitialized = "BkXmlDocument is not initialized.";
+
+// Opens path for loading; null for anything but a readable regular file, since the library would
+// try to read a directory as a document of absurd length.
+FILE* OpenRegularFile(const char* path) {
+  if (!path) {
+    return nullptr;
+  }
+  FILE* file = std::fopen(path, "rb");
+  if (!file) {
+    return nullptr;
+  }
+  struct stat info {};
+  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
+}
+}  // namespace
+
+bool BkXmlDocument::TakeParsed(TiXmlDocument& parsed) {
+  if (parsed.Error()) {
+    m_lastError = parsed.ErrorDesc();
+    return false;
+  }
+  m_root = ElementToSection(parsed.RootElement());
+  return m_root != nullptr;
+}
+
+bool BkXmlDocument::LoadFromFile(const char* path) {
+  Clear();
+  TiXmlDocument parsed;
+  FILE* file = OpenRegularFile(path);
+  if (!file) {
+    parsed.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+  } else {
+    parsed.LoadFile(file, TIXML_DEFAULT_ENCODING);
+    std::fclose(file);
+  }
+  return TakeParsed(parsed);
+}
+
+bool BkXmlDocument::LoadFromString(const char* text) {
+  if (!text || !*text) {
+    m_lastError = "LoadFromString:argument is invalid";
+    return false;
+  }
+  Clear();
+  TiXmlDocument parsed;
+  parsed.Parse(text, nullptr, TIXML_DEFAULT_ENCODING);
+  return TakeParsed(parsed);
+}
+
+bool BkXmlDocument::BuildForSave(TiXmlDocument& out) {
+  if (!m_root) {
+    m_lastError = kNotInitialized;
+    return false;
+  }
+  m_lastError.clear();
+  out.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
+  SectionToElement(&out, nullptr, m_root);
+  return true;
+}
+
+bool BkXmlDocument::SaveToFile(const char* path) {
+  TiXmlDocument out;
+  if (!BuildForSave(out)) {
+    return false;
+  }
+  FILE* file = path ? std::fopen(path, "w") : nullptr;
+  if (!file) {
+    m_lastError = out.ErrorDesc();
+    return false;
+  }
+  // The library does not look at the stream after printing; a full disk shows only here.
+  bool written = out.SaveFile(file) && !std::ferror(file);
+  written = std::fclose(file) == 0 && written;
+  if (!written) {
+    m_lastError = out.ErrorDesc();
+  }
+  return written;
+}
+
+bool BkXmlDocument::SaveToString(char* buffer, unsigned int size) {
+  if (!buffer || size == 0) {
+    m_lastError = "SaveToString:argument is invalid";
+    return false;
+  }
+  TiXmlDocument out;
+  if (!BuildForSave(out)) {
+    return false;
+  }
+  TiXmlPrinter printer;
+  printer.SetIndent("    ");
+  printer.SetLineBreak("\n");
+  out.Accept(&printer);
+  if (printer.Size() >= size) {
+    m_lastError = "SaveToString:buffer size is too small";
+    return false;
+  }
+  std::memset(buffer, 0, size);
+  std::memcpy(buffer, printer.CStr(), printer.Size());
+  return true;
+}
+
+BkDataSection* BkXmlDocument::ElementToSection(TiXmlElement* element) {
+  if (!element) {
+    return nullptr;
+  }
+  BkDataSection* section = new BkDataSection(element->Value());
+  const TiXmlNode* first = element->FirstChild();
+  const TiXmlText* text = first ? first->ToText() : nullptr;
+  section->SetValue(text ? text->Value() : nullptr);
+  for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+    section->SetAttribute(a->Name(), a->Value());
+  }
+  for (TiXmlElement* child = element->FirstChildElement(); child;
+       child = child->NextSiblingElement()) {
+    BkDataSection* childSection = ElementToSection(child);
+    if (childSection) {
+      section->AddChild(childSection);
+    }
+  }
+  return section;
+}
+
+void BkXmlDocument::SectionToElement(TiXmlDocument* document, TiXmlElement* parent,
+                                     BkDataSection* section) {
+  TiXmlElement* element = new TiXmlElement(section->GetName());
+  // A leaf always carries its text node, an empty one too, so it prints as an open and close tag.
+  if (section->GetChildCount() == 0 || *section->GetValue()) {
+    element->LinkEndChild(new TiXmlText(section->GetValue()));
+  }
+  if (parent) {
+    parent->LinkEndChild(element);
+  } else {
+    document->LinkEndChild(element);
+  }
+  for (unsigned int i = 0; i < section->GetAttributeCount(); ++i) {
+    const BkDataAttribute* attribute = section->GetAttributeAt(i);
+    element->SetAttribute(attribute->name.c_str(), attribute->value.c_str());
+  }
+  for (BkDataSection* child = section->FirstChild(""); child; child = section->NextChild("")) {
+    SectionToElement(document, element, child);
+  }
+}
