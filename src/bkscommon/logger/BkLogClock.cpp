@@ -1,0 +1,20 @@
+#include "BkLogClock.h"
+
+namespace {
+
+int64_t SystemClock() { return static_cast<int64_t>(::time(nullptr)); }
+
+BkLogClock g_clock = SystemClock;
+
+}  // namespace
+
+void BkSetLogClock(BkLogClock clock) { g_clock = clock ? clock : SystemClock; }
+
+int64_t BkLogNow() { return g_clock(); }
+
+struct tm BkLocalTime(int64_t time) {
+  const time_t t = static_cast<time_t>(time);
+  struct tm local = {};
+  localtime_r(&t, &local);
+  return local;
+}
