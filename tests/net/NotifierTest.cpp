@@ -1,0 +1,77 @@
+#include "BkIONotifier.h"
+#include "BkIOReactor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+struct CountingNotifier : BkIONotifier {
+  explicit CountingNotifier(BkIOReactor* reactor) : BkIONotifier(reactor) {}
+  void OnNotify() override {
+    ++calls;
+    if (stopLoop) reactor->Stop(0);
+  }
+  BkIOReactor* reactor = nullptr;
+  bool stopLoop = false;
+  int calls = 0;
+};
+
+TEST(Notifier, InitializeAndReleaseCycle) {
+  BkIOReactor reactor;
+  ASSERT_TRUE(reactor.Initialize());
+  CountingNotifier n(&reactor);
+  EXPECT_FALSE(n.Notify());
+  ASSERT_TRUE(n.Initialize());
+  EXPECT_FALSE(n.Initialize());
+  n.Release();
+  EXPECT_FALSE(n.Notify());
+  ASSERT_TRUE(n.Initialize());
+  EXPECT_TRUE(n.Notify());
+  EXPECT_TRUE(reactor.Dispatch(true));
+  EXPECT_EQ(n.calls, 1);
+}
+
+TEST(Notifier, BytesWaitingTogetherGiveOneCall) {
+  BkIOReactor reactor;
+  ASSERT_TRUE(reactor.Initialize());
+  CountingNotifier n(&reactor);
+  ASSERT_TRUE(n.Initialize());
+  std::thread other([&] {
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(n.Notify());
+  });
+  other.join();
+  EXPECT_TRUE(reactor.Dispatch(true));
+  EXPECT_EQ(n.calls, 1);
+}
+
+TEST(Notifier, NotifyOnTheLoopThreadRunsLater) {
+  BkIOReactor reactor;
+  ASSERT_TRUE(reactor.Initialize());
+  CountingNotifier n(&reactor);
+  ASSERT_TRUE(n.Initialize());
+  ASSERT_TRUE(n.Notify());
+  EXPECT_EQ(n.calls, 0);
+  EXPECT_TRUE(reactor.Dispatch(true));
+  EXPECT_EQ(n.calls, 1);
+}
+
+TEST(Notifier, WakesAWaitingLoopFromAnotherThread) {
+  BkIOReactor reactor;
+  ASSERT_TRUE(reactor.Initialize());
+  CountingNotifier n(&reactor);
+  n.reactor = &reactor;
+  n.stopLoop = true;
+  ASSERT_TRUE(n.Initialize());
+  std::thread other([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    n.Notify();
+  });
+  EXPECT_TRUE(reactor.Dispatch(false));
+  other.join();
+  EXPECT_EQ(n.calls, 1);
+}
+
+}  // namespace
