@@ -19,10 +19,13 @@ struct CountingNotifier : BkIONotifier {
   int calls = 0;
 };
 
-TEST(Notifier, InitializeAndReleaseCycle) {
+struct NotifierFixture : ::testing::Test {
+  void SetUp() override { ASSERT_TRUE(reactor.Initialize()); }
   BkIOReactor reactor;
-  ASSERT_TRUE(reactor.Initialize());
-  CountingNotifier n(&reactor);
+  CountingNotifier n{&reactor};
+};
+
+TEST_F(NotifierFixture, InitializeAndReleaseCycle) {
   EXPECT_FALSE(n.Notify());
   ASSERT_TRUE(n.Initialize());
   EXPECT_FALSE(n.Initialize());
@@ -34,10 +37,7 @@ TEST(Notifier, InitializeAndReleaseCycle) {
   EXPECT_EQ(n.calls, 1);
 }
 
-TEST(Notifier, BytesWaitingTogetherGiveOneCall) {
-  BkIOReactor reactor;
-  ASSERT_TRUE(reactor.Initialize());
-  CountingNotifier n(&reactor);
+TEST_F(NotifierFixture, BytesWaitingTogetherGiveOneCall) {
   ASSERT_TRUE(n.Initialize());
   std::thread other([&] {
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(n.Notify());
@@ -47,10 +47,7 @@ TEST(Notifier, BytesWaitingTogetherGiveOneCall) {
   EXPECT_EQ(n.calls, 1);
 }
 
-TEST(Notifier, NotifyOnTheLoopThreadRunsLater) {
-  BkIOReactor reactor;
-  ASSERT_TRUE(reactor.Initialize());
-  CountingNotifier n(&reactor);
+TEST_F(NotifierFixture, NotifyOnTheLoopThreadRunsLater) {
   ASSERT_TRUE(n.Initialize());
   ASSERT_TRUE(n.Notify());
   EXPECT_EQ(n.calls, 0);
@@ -58,10 +55,7 @@ TEST(Notifier, NotifyOnTheLoopThreadRunsLater) {
   EXPECT_EQ(n.calls, 1);
 }
 
-TEST(Notifier, WakesAWaitingLoopFromAnotherThread) {
-  BkIOReactor reactor;
-  ASSERT_TRUE(reactor.Initialize());
-  CountingNotifier n(&reactor);
+TEST_F(NotifierFixture, WakesAWaitingLoopFromAnotherThread) {
   n.reactor = &reactor;
   n.stopLoop = true;
   ASSERT_TRUE(n.Initialize());
