@@ -24,16 +24,7 @@ protected:
     lua_remove(L, -2);
   }
 
-  // The cached objects; the cache's other key is its own "__mode".
-  int CacheEntries(const char* className) {
-    PushCache(className);
-    int entries = 0;
-    for (lua_pushnil(L); lua_next(L, -2) != 0; lua_pop(L, 1)) {
-      if (lua_type(L, -2) == LUA_TLIGHTUSERDATA) ++entries;
-    }
-    lua_pop(L, 1);
-    return entries;
-  }
+  int CacheEntries(const char* className) { return CachedObjects(L, className); }
 };
 
 TEST_F(LuaClass, SameObjectTwiceGivesTheSameUserdata) {

@@ -19,6 +19,16 @@ inline std::string RunLua(lua_State* L, const std::string& chunk) {
   return error;
 }
 
+// tostring of an expression's value, or the error it raised.
+inline std::string EvalLua(lua_State* L, const std::string& expression) {
+  const int top = lua_gettop(L);
+  const std::string chunk = "return tostring(" + expression + ")";
+  if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "=test") == 0) lua_pcall(L, 0, 1, 0);
+  const std::string value = lua_tostring(L, -1);
+  lua_settop(L, top);
+  return value;
+}
+
 // The part of a class registration the binding reads: the registry metatable with "class" and,
 // for a derived class, "parent".
 inline void DefineClass(lua_State* L, const char* name, const char* parent = nullptr) {
@@ -30,6 +40,23 @@ inline void DefineClass(lua_State* L, const char* name, const char* parent = nul
     lua_setfield(L, -2, "parent");
   }
   lua_pop(L, 1);
+}
+
+// How many objects the class's cache holds (its other key is its own "__mode").
+inline int CachedObjects(lua_State* L, const char* className) {
+  const int top = lua_gettop(L);
+  int entries = 0;
+  lua_getfield(L, LUA_REGISTRYINDEX, className);
+  if (lua_istable(L, -1)) {
+    lua_getfield(L, -1, "userdata");
+    if (lua_istable(L, -1)) {
+      for (lua_pushnil(L); lua_next(L, -2) != 0; lua_pop(L, 1)) {
+        if (lua_type(L, -2) == LUA_TLIGHTUSERDATA) ++entries;
+      }
+    }
+  }
+  lua_settop(L, top);
+  return entries;
 }
 
 // A state of its own with the standard libraries, closed after each test.
