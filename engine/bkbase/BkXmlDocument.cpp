@@ -1,6 +1,8 @@
 #include "BkXmlDocument.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -11,19 +13,23 @@ namespace {
 const char* const kNotInitialized = "BkXmlDocument is not initialized.";
 
 // Opens path for loading; null for anything but a readable regular file, since the library would
-// try to read a directory as a document of absurd length.
+// try to read a directory as a document of absurd length. O_NONBLOCK keeps a FIFO from blocking
+// the open; regular files ignore it.
 FILE* OpenRegularFile(const char* path) {
   if (!path) {
     return nullptr;
   }
-  FILE* file = std::fopen(path, "rb");
-  if (!file) {
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     return nullptr;
   }
   struct stat info {};
-  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-    std::fclose(file);
-    return nullptr;
+  FILE* file = nullptr;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    file = fdopen(fd, "rb");
+  }
+  if (!file) {
+    close(fd);
   }
   return file;
 }

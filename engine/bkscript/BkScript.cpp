@@ -1,10 +1,9 @@
 #include "BkScript.h"
 
 #include <cstdarg>
+#include <cstring>
 #include <iomanip>
 #include <sstream>
-#include <string>
-#include <vector>
 
 namespace BkScript {
 
@@ -34,30 +33,6 @@ void StorePath(lua_State* L, const char* field, int length, const char* text) {
   if (length < 0 || length >= kTextSize) return;
   lua_pushstring(L, text);
   lua_setfield(L, -3, field);
-}
-
-// The parts of a dotted name: every text before a '.', and the text after the last '.' when it
-// is not empty.
-std::vector<std::string> SplitDotted(const char* name) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (const char* c = name; *c != '\0'; ++c) {
-    if (*c == '.') {
-      parts.push_back(part);
-      part.clear();
-    } else {
-      part += *c;
-    }
-  }
-  if (!part.empty()) parts.push_back(part);
-  return parts;
-}
-
-// True with the looked-up value on top; false with it popped when it is nil.
-bool KeepUnlessNil(lua_State* L) {
-  if (!lua_isnil(L, -1)) return true;
-  lua_pop(L, 1);
-  return false;
 }
 
 int LogArgument(lua_State* L, int level) {
@@ -183,21 +158,35 @@ void DumpStack(const char* title) {
 bool PushGlobal(const char* dottedName) {
   lua_State* L = g_luaState;
   if (L == nullptr) return false;
-  const std::vector<std::string> parts = SplitDotted(dottedName);
-  if (parts.empty()) return false;
-  lua_getfield(L, LUA_GLOBALSINDEX, parts[0].c_str());
-  if (!KeepUnlessNil(L)) return false;
-  for (std::size_t i = 1; i < parts.size(); ++i) {
-    if (!lua_istable(L, -1)) {
+  // Walks the name in place: a metamethod may raise a Lua error, whose longjmp would skip the
+  // destructors of anything allocated here.
+  bool pushed = false;
+  for (const char* part = dottedName;;) {
+    const char* dot = std::strchr(part, '.');
+    const std::size_t length =
+        dot != nullptr ? static_cast<std::size_t>(dot - part) : std::strlen(part);
+    if (dot == nullptr && length == 0) break;  // a trailing '.' adds no part
+    if (!pushed) {
+      lua_pushlstring(L, part, length);
+      lua_gettable(L, LUA_GLOBALSINDEX);
+    } else {
+      if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+      }
+      lua_pushlstring(L, part, length);
+      lua_gettable(L, -2);
+      lua_remove(L, -2);
+    }
+    if (lua_isnil(L, -1)) {
       lua_pop(L, 1);
       return false;
     }
-    lua_pushlstring(L, parts[i].data(), parts[i].size());
-    lua_gettable(L, -2);
-    lua_remove(L, -2);
-    if (!KeepUnlessNil(L)) return false;
+    pushed = true;
+    if (dot == nullptr) break;
+    part = dot + 1;
   }
-  return true;
+  return pushed;
 }
 
 }  // namespace BkScript

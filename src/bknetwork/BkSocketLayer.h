@@ -14,7 +14,11 @@ enum : int {
   BK_WSAEWOULDBLOCK = 10035,
   BK_WSAEINPROGRESS = 10036,
   BK_WSAEALREADY = 10037,
+  BK_WSAECONNABORTED = 10053,
+  BK_WSAECONNRESET = 10054,
+  BK_WSAENOBUFS = 10055,
   BK_WSAEISCONN = 10056,
+  BK_WSAESHUTDOWN = 10058,
 };
 
 // Maps one errno value onto its Winsock number; values without one pass through unchanged.

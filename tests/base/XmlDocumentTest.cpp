@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -198,12 +199,16 @@ TEST(XmlDocument, FailedLoadsEmptyTheDocument) {
   TempFile commentOnly("<!-- nothing -->");
   TempFile emptyFile;
   const std::string missing = std::string(broken.Path()) + ".missing";
+  // A FIFO without a writer would block a plain open for reading.
+  const std::string fifo = std::string(broken.Path()) + ".fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const struct {
     const char* path;
     bool expectText;
   } cases[] = {
       {missing.c_str(), true}, {"/tmp", true},         {nullptr, true},
       {broken.Path(), true},   {emptyFile.Path(), true}, {commentOnly.Path(), false},
+      {fifo.c_str(), true},
   };
   for (const auto& c : cases) {
     BkXmlDocument document;
@@ -213,6 +218,7 @@ TEST(XmlDocument, FailedLoadsEmptyTheDocument) {
     EXPECT_EQ(document.GetSection("logger"), nullptr);
     EXPECT_EQ(*document.GetLastError() != '\0', c.expectText) << document.GetLastError();
   }
+  std::remove(fifo.c_str());
   BkXmlDocument document;
   EXPECT_FALSE(document.LoadFromFile(missing.c_str()));
   EXPECT_STREQ(document.GetLastError(), "Failed to open file");

@@ -3,10 +3,14 @@
 #include "BkIOReactor.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -82,4 +86,62 @@ bool ReadExactly(int fd, void* buf, size_t n) {
     n -= static_cast<size_t>(r);
   }
   return true;
+}
+
+void MakeNonblocking(int fd) {
+  int flags = fcntl(fd, F_GETFL, 0);
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+void RecordingSocket::OnPacket(BkPacket* packet) {
+  std::string body;
+  if (!packet->Empty())
+    body.assign(reinterpret_cast<const char*>(packet->Content()), packet->Size());
+  packets.push_back({packet->Opcode(), body});
+  seen.push_back(packet);
+  if (onPacket) onPacket(packet);
+}
+
+std::string FrameWithLength(unsigned int length, unsigned short opcode, const std::string& body) {
+  std::string frame;
+  frame += static_cast<char>(length & 0xFF);
+  frame += static_cast<char>((length >> 8) & 0xFF);
+  frame += static_cast<char>(opcode & 0xFF);
+  frame += static_cast<char>(opcode >> 8);
+  return frame + body;
+}
+
+std::string Frame(unsigned short opcode, const std::string& body) {
+  return FrameWithLength(static_cast<unsigned int>(body.size() + 4), opcode, body);
+}
+
+bool SendAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t r = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (r <= 0) return false;
+    done += static_cast<size_t>(r);
+  }
+  return true;
+}
+
+unsigned short FreePort() {
+  LoopbackListener probe;
+  return probe.port;
+}
+
+std::vector<std::string> OpenSockets() {
+  std::vector<std::string> names;
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return names;
+  while (dirent* entry = readdir(dir)) {
+    char path[300], target[256];
+    std::snprintf(path, sizeof(path), "/proc/self/fd/%s", entry->d_name);
+    ssize_t n = readlink(path, target, sizeof(target) - 1);
+    if (n <= 0) continue;
+    target[n] = '\0';
+    if (std::strncmp(target, "socket:", 7) == 0) names.emplace_back(target);
+  }
+  closedir(dir);
+  return names;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "BkPacketSocket.h"
+
 #include <netinet/in.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class BkIOReactor;
 
@@ -42,3 +46,49 @@ bool PumpUntil(BkIOReactor& reactor, const std::function<bool()>& done, double l
 
 // Reads exactly n bytes from a blocking descriptor; false on end or error.
 bool ReadExactly(int fd, void* buf, size_t n);
+
+// Makes a descriptor non-blocking, as the acceptor and connector hand them over.
+void MakeNonblocking(int fd);
+
+// A packet socket that records what the library tells it.
+struct RecordingSocket : BkPacketSocket {
+  struct Error {
+    int code;
+    std::string text;
+  };
+  struct Packet {
+    unsigned short opcode;
+    std::string body;
+    bool operator==(const Packet& o) const { return opcode == o.opcode && body == o.body; }
+  };
+
+  explicit RecordingSocket(BkIOReactor* reactor) : BkPacketSocket(reactor, 4096, 16384) {}
+
+  void OnConnect() override { ++connects; }
+  void OnDisconnect(bool timedOut) override {
+    ++disconnects;
+    lastTimedOut = timedOut;
+  }
+  void OnError(int code, const char* text) override { errors.push_back({code, text}); }
+  void OnPacket(BkPacket* packet) override;
+
+  int connects = 0;
+  int disconnects = 0;
+  bool lastTimedOut = false;
+  std::vector<Error> errors;
+  std::vector<Packet> packets;
+  std::vector<const BkPacket*> seen;  // the packet object of every call
+  std::function<void(BkPacket*)> onPacket;
+};
+
+// The raw bytes of one frame: length, opcode, body.
+std::string Frame(unsigned short opcode, const std::string& body);
+std::string FrameWithLength(unsigned int length, unsigned short opcode, const std::string& body);
+
+bool SendAll(int fd, const std::string& bytes);
+
+// A port that was free a moment ago, for code that cannot listen on port 0 and report back.
+unsigned short FreePort();
+
+// The kernel's names ("socket:[inode]") of this process's open sockets.
+std::vector<std::string> OpenSockets();

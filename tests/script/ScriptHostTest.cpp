@@ -1,5 +1,7 @@
 #include "BkScript.h"
 
+#include "LuaTestState.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,24 +37,9 @@ protected:
     g_lines.clear();
   }
 
-  // Runs a chunk; the error message, or "" when it succeeded. The stack is left as found.
-  std::string Run(const std::string& chunk) {
-    const int top = lua_gettop(L);
-    std::string error;
-    if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-      error = lua_tostring(L, -1);
-    }
-    lua_settop(L, top);
-    return error;
-  }
+  std::string Run(const std::string& chunk) { return RunLua(L, chunk); }
 
-  std::string GlobalString(const char* expression) {
-    EXPECT_EQ(Run(std::string("result = tostring(") + expression + ")"), "");
-    lua_getglobal(L, "result");
-    std::string value = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return value;
-  }
+  std::string GlobalString(const char* expression) { return EvalLua(L, expression); }
 
   lua_State* L = nullptr;
 };
@@ -334,6 +321,22 @@ TEST_F(ScriptHost, PushGlobalFollowsDottedPaths) {
     }
     EXPECT_STREQ(lua_tostring(L, 1), "below");
   }
+}
+
+// PushGlobal called from a script, so a metamethod's error unwinds through it.
+int PushGlobalFromLua(lua_State* L) {
+  lua_pushboolean(L, BkScript::PushGlobal(luaL_checkstring(L, 1)));
+  return lua_gettop(L) - 1;
+}
+
+TEST_F(ScriptHost, PushGlobalPassesAMetamethodErrorOn) {
+  lua_register(L, "pushglobal", PushGlobalFromLua);
+  ASSERT_EQ(Run("trap = setmetatable({}, {__index = function() error('no such field') end})"),
+            "");
+  EXPECT_EQ(Run("pushglobal('trap.some.much.longer.path.than.fits.inline')"),
+            "test:1: no such field");
+  EXPECT_EQ(EvalLua(L, "select(2, pushglobal('trap'))"), "true");
+  EXPECT_EQ(lua_gettop(L), 0);
 }
 
 }  // namespace

@@ -1,0 +1,155 @@
+#include "BkSocket.h"
+
+#include "BkIOReactor.h"
+
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kReadChunk = 4096;
+
+// Would-block and interrupted calls lose nothing: the event is simply armed again.
+bool IsTransient(int code) { return code == BK_WSAEWOULDBLOCK || code == BK_WSAEINTR; }
+
+void OnReadEvent(int, short what, void* arg) {
+  auto* socket = static_cast<BkSocket*>(arg);
+  bool timedOut = (what & EV_TIMEOUT) != 0;
+  if (!timedOut && socket->HandleRead()) return;
+  socket->HandleClose(timedOut);
+}
+
+void OnWriteEvent(int, short, void* arg) { static_cast<BkSocket*>(arg)->HandleSend(); }
+
+}  // namespace
+
+BkSocket::BkSocket(BkIOReactor* reactor, unsigned int inSize, unsigned int outSize)
+    : m_entry{nullptr, nullptr},
+      m_reactor(reactor),
+      m_socket(INVALID_SOCKET),
+      m_writeEvent(reactor->NewEvent(0, 0, nullptr, nullptr)),
+      m_readEvent(reactor->NewEvent(0, 0, nullptr, nullptr)),
+      m_inbuf(inSize),
+      m_outbuf(outSize),
+      m_timeout{0, 0},
+      m_addr(nullptr),
+      m_remover(nullptr),
+      m_outputLimit(kDefaultOutputLimit) {}
+
+BkSocket::~BkSocket() {
+  Release();
+  m_reactor->FreeEvent(m_readEvent);
+  m_reactor->FreeEvent(m_writeEvent);
+}
+
+bool BkSocket::Open(unsigned int fd, unsigned int timeoutSec) {
+  if (IsOpen() || fd == INVALID_SOCKET) return false;
+  m_socket = fd;
+  m_timeout.tv_sec = timeoutSec;
+  m_timeout.tv_usec = 0;
+  m_reactor->SetEvent(m_readEvent, static_cast<int>(fd), EV_READ, OnReadEvent, this);
+  m_reactor->SetEvent(m_writeEvent, static_cast<int>(fd), EV_WRITE, OnWriteEvent, this);
+  if (!m_reactor->AddEvent(m_readEvent, timeoutSec != 0 ? &m_timeout : nullptr)) {
+    m_socket = INVALID_SOCKET;
+    return false;
+  }
+  OnConnect();
+  return true;
+}
+
+void BkSocket::ArmRead() {
+  m_reactor->AddEvent(m_readEvent, m_timeout.tv_sec != 0 ? &m_timeout : nullptr);
+}
+
+bool BkSocket::SendBuffer(const unsigned char* data, unsigned int len) {
+  if (!IsOpen()) return false;
+  bool overLimit = static_cast<uint64_t>(m_outbuf.Size()) + len > m_outputLimit;
+  if (overLimit || !m_outbuf.Add(data, len)) {
+    OnError(overLimit ? BK_WSAENOBUFS : BkLastSocketError(),
+            "Socket add send buffuer error.");
+    // Ended through the normal close path: the read event sees the end and OnDisconnect follows.
+    Shutdown(SD_BOTH);
+    return false;
+  }
+  m_reactor->AddEvent(m_writeEvent, nullptr);
+  return true;
+}
+
+bool BkSocket::HandleRead() {
+  int r = m_inbuf.Read(m_socket, kReadChunk);
+  if (r > 0) {
+    int consumed = 0;
+    while (m_inbuf.Size() > 0) {
+      consumed = OnRecv(m_inbuf.Data(), m_inbuf.Size());
+      if (consumed <= 0) break;
+      m_inbuf.Remove(static_cast<unsigned int>(consumed));
+    }
+    if (consumed < 0) return false;
+    ArmRead();
+    return true;
+  }
+  int code = BkLastSocketError();
+  if (r < 0 && IsTransient(code)) {
+    ArmRead();
+    return true;
+  }
+  bool quietEnd = code == BK_WSAECONNRESET || code == BK_WSAESHUTDOWN || code == BK_WSAECONNABORTED;
+  if (r < 0 && !quietEnd) OnError(code, "Socket DoRead error.");
+  return false;
+}
+
+void BkSocket::HandleSend() {
+  if (!IsOpen()) return;
+  int r = m_outbuf.Write(m_socket);
+  if (r < 0) {
+    int code = BkLastSocketError();
+    if (IsTransient(code)) {
+      m_reactor->AddEvent(m_writeEvent, nullptr);
+    } else if (code != BK_WSAECONNRESET && code != BK_WSAECONNABORTED) {
+      OnError(code, "Socket HandleSend error.");
+      Shutdown(SD_SEND);
+    }
+    return;
+  }
+  if (m_outbuf.Size() > 0) m_reactor->AddEvent(m_writeEvent, nullptr);
+}
+
+void BkSocket::HandleClose(bool timedOut) {
+  OnDisconnect(timedOut);
+  // The remover may destroy this socket: nothing of it is touched afterwards.
+  if (m_remover != nullptr) m_remover->OnRemove(this);
+}
+
+void BkSocket::Shutdown(int how) {
+  if (IsOpen()) shutdown(static_cast<int>(m_socket), how);
+}
+
+void BkSocket::Release() {
+  if (IsOpen()) {
+    m_reactor->DelEvent(m_readEvent);
+    m_reactor->DelEvent(m_writeEvent);
+    BkCloseSocket(m_socket);
+    m_socket = INVALID_SOCKET;
+  }
+  std::free(m_addr);
+  m_addr = nullptr;
+  m_inbuf.Clear(false);
+  m_outbuf.Clear(false);
+}
+
+void BkSocket::SetAddress(sockaddr* addr) {
+  std::free(m_addr);
+  m_addr = nullptr;
+  if (addr == nullptr) return;
+  size_t size = 0;
+  if (addr->sa_family == AF_INET)
+    size = sizeof(sockaddr_in);
+  else if (addr->sa_family == AF_INET6)
+    size = sizeof(sockaddr_in6);
+  if (size == 0) return;
+  m_addr = static_cast<sockaddr*>(std::malloc(size));
+  if (m_addr != nullptr) std::memcpy(m_addr, addr, size);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "BkLogRecord.h"
+
+#include <ctime>
+#include <sstream>
+#include <string>
+
+// One piece of a formatted line.
+class BkPatternConverterBase {
+public:
+  virtual ~BkPatternConverterBase() = default;
+  virtual void Convert(std::stringstream* out, const BkLogRecord& record) = 0;
+};
+
+// Literal text, and the base of the command converters: the option is the text between the
+// braces of a command, and a number at its start is the field width (negative: right-aligned).
+class BkPatternConverter : public BkPatternConverterBase {
+public:
+  BkPatternConverter() = default;
+  explicit BkPatternConverter(const std::string& option);
+  void Convert(std::stringstream* out, const BkLogRecord& record) override;
+
+protected:
+  void ApplyWidth(std::stringstream* out) const;
+  // Writes `text` in this converter's field.
+  void WriteField(std::stringstream* out, const char* text) const;
+
+  std::string m_option;
+  int m_width = 0;
+};
+
+// $C: the logger's name.
+class BkCatalogPatternConverter : public BkPatternConverter {
+public:
+  using BkPatternConverter::BkPatternConverter;
+  void Convert(std::stringstream* out, const BkLogRecord& record) override;
+};
+
+// $D: the local time through strftime, the option being the format; no width.
+class BkDateTimePatternConverter : public BkPatternConverter {
+public:
+  using BkPatternConverter::BkPatternConverter;
+  void Convert(std::stringstream* out, const BkLogRecord& record) override;
+
+private:
+  bool m_cached = false;
+  struct tm m_cachedTime = {};
+  std::string m_cachedText;  // m_cachedTime formatted
+};
+
+// $L: the level's name.
+class BkLevelPatternConverter : public BkPatternConverter {
+public:
+  using BkPatternConverter::BkPatternConverter;
+  void Convert(std::stringstream* out, const BkLogRecord& record) override;
+};
+
+// $S: the message.
+class BkMessagePatternConverter : public BkPatternConverter {
+public:
+  using BkPatternConverter::BkPatternConverter;
+  void Convert(std::stringstream* out, const BkLogRecord& record) override;
+};
+
+// $T: the id of the thread that formats the line.
+class BkThreadPatternConverter : public BkPatternConverter {
+public:
+  using BkPatternConverter::BkPatternConverter;
+  void Convert(std::stringstream* out, const BkLogRecord& record) override;
+};
+
+// A fixed caption; no command builds it.
+class BkCaptionPatternConverter : public BkPatternConverterBase {
+public:
+  explicit BkCaptionPatternConverter(const std::string& text) : m_text(text) {}
+  void Convert(std::stringstream* out, const BkLogRecord& record) override;
+
+private:
+  std::string m_text;
+};

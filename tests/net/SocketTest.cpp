@@ -1,0 +1,215 @@
+#include "BkIOReactor.h"
+#include "BkSocket.h"
+#include "NetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A byte socket whose OnRecv consumes what the test tells it to.
+struct ByteSocket : BkSocket {
+  explicit ByteSocket(BkIOReactor* reactor) : BkSocket(reactor, 4096, 16384) {}
+  void OnConnect() override { ++connects; }
+  void OnDisconnect(bool timedOut) override {
+    ++disconnects;
+    lastTimedOut = timedOut;
+    if (sink != nullptr) ++*sink;
+  }
+  void OnError(int code, const char* text) override { errors.push_back({code, text}); }
+  int OnRecv(const unsigned char* data, unsigned int len) override {
+    calls.emplace_back(reinterpret_cast<const char*>(data), len);
+    if (consume.empty()) return static_cast<int>(len);
+    int n = consume.front();
+    consume.erase(consume.begin());
+    return n;
+  }
+
+  int connects = 0;
+  int disconnects = 0;
+  bool lastTimedOut = false;
+  std::vector<RecordingSocket::Error> errors;
+  std::vector<std::string> calls;
+  std::vector<int> consume;  // results of the next OnRecv calls; then everything
+  int* sink = nullptr;       // also counts disconnects, readable after the socket is gone
+};
+
+struct SocketFixture : ::testing::Test {
+  void SetUp() override {
+    ASSERT_TRUE(reactor.Initialize());
+    MakeNonblocking(pair.server);
+    socket = new ByteSocket(&reactor);
+  }
+  void TearDown() override { delete socket; }
+  bool OpenServer(unsigned int timeout = 0) {
+    return socket->Open(static_cast<unsigned int>(pair.TakeServer()), timeout);
+  }
+
+  BkIOReactor reactor;
+  LoopbackPair pair;
+  ByteSocket* socket = nullptr;
+};
+
+TEST_F(SocketFixture, OpenRefusesInvalidAndSecondDescriptor) {
+  EXPECT_FALSE(socket->Open(INVALID_SOCKET, 0));
+  EXPECT_FALSE(socket->IsOpen());
+  EXPECT_EQ(socket->connects, 0);
+  int fd = pair.server;
+  ASSERT_TRUE(OpenServer());
+  EXPECT_EQ(socket->connects, 1);
+  EXPECT_EQ(socket->GetHandle(), static_cast<unsigned int>(fd));
+  EXPECT_FALSE(socket->Open(static_cast<unsigned int>(pair.client), 0));
+  EXPECT_EQ(socket->GetHandle(), static_cast<unsigned int>(fd));
+  EXPECT_EQ(socket->connects, 1);
+}
+
+TEST_F(SocketFixture, PartlyConsumedInputIsOfferedAgain) {
+  ASSERT_TRUE(OpenServer());
+  socket->consume = {10, 0};
+  ASSERT_TRUE(SendAll(pair.client, std::string(25, 'x')));
+  ASSERT_TRUE(PumpUntil(reactor, [&] { return socket->calls.size() == 2; }));
+  EXPECT_EQ(socket->calls[0].size(), 25u);
+  EXPECT_EQ(socket->calls[1].size(), 15u);  // at once, with what was left
+  ASSERT_TRUE(SendAll(pair.client, "new"));
+  ASSERT_TRUE(PumpUntil(reactor, [&] { return socket->calls.size() == 3; }));
+  EXPECT_EQ(socket->calls[2], std::string(15, 'x') + "new");
+}
+
+TEST_F(SocketFixture, NegativeOnRecvEndsTheConnection) {
+  ASSERT_TRUE(OpenServer());
+  socket->consume = {-1};
+  ASSERT_TRUE(SendAll(pair.client, "abc"));
+  ASSERT_TRUE(PumpUntil(reactor, [&] { return socket->disconnects == 1; }));
+  EXPECT_FALSE(socket->lastTimedOut);
+  EXPECT_TRUE(socket->errors.empty());
+}
+
+TEST_F(SocketFixture, PeerCloseAndResetEndQuietly) {
+  for (bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset" : "close");
+    LoopbackPair other;
+    MakeNonblocking(other.server);
+    ByteSocket s(&reactor);
+    ASSERT_TRUE(s.Open(static_cast<unsigned int>(other.TakeServer()), 0));
+    if (reset) {
+      linger lg{1, 0};
+      setsockopt(other.client, SOL_SOCKET, SO_LINGER, &lg, sizeof(lg));
+    }
+    close(other.TakeClient());
+    ASSERT_TRUE(PumpUntil(reactor, [&] { return s.disconnects == 1; }));
+    EXPECT_FALSE(s.lastTimedOut);
+    EXPECT_TRUE(s.errors.empty());
+  }
+}
+
+TEST_F(SocketFixture, IdleTimeoutEndsAQuietConnectionOnly) {
+  ASSERT_TRUE(OpenServer(1));
+  // Incoming data every 300 ms restarts the time-out; outgoing data does not count.
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(SendAll(pair.client, "k"));
+    ASSERT_TRUE(socket->SendBuffer(reinterpret_cast<const unsigned char*>("o"), 1));
+    PumpUntil(reactor, [] { return false; }, 0.3);
+    ASSERT_EQ(socket->disconnects, 0) << "after " << i;
+  }
+  for (int i = 0; i < 4; ++i)
+    ASSERT_TRUE(socket->SendBuffer(reinterpret_cast<const unsigned char*>("o"), 1));
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(PumpUntil(reactor, [&] { return socket->disconnects == 1; }));
+  EXPECT_TRUE(socket->lastTimedOut);
+  EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+}
+
+TEST_F(SocketFixture, QueuedOutputGoesOutTogether) {
+  ASSERT_TRUE(OpenServer());
+  std::string a(100, 'a'), b(200, 'b');
+  ASSERT_TRUE(socket->SendBuffer(reinterpret_cast<const unsigned char*>(a.data()), 100));
+  ASSERT_TRUE(socket->SendBuffer(reinterpret_cast<const unsigned char*>(b.data()), 200));
+  ASSERT_TRUE(reactor.Dispatch(true));
+  char got[300];
+  ASSERT_TRUE(ReadExactly(pair.client, got, 300));
+  EXPECT_EQ(std::string(got, 300), a + b);
+}
+
+TEST_F(SocketFixture, ClosedSocketQueuesNothing) {
+  EXPECT_FALSE(socket->SendBuffer(reinterpret_cast<const unsigned char*>("x"), 1));
+  EXPECT_TRUE(socket->errors.empty());
+}
+
+TEST_F(SocketFixture, AddressCopies) {
+  sockaddr_in in = LoopbackAddress(1234);
+  socket->SetAddress(reinterpret_cast<sockaddr*>(&in));
+  ASSERT_NE(socket->GetAddress(), nullptr);
+  EXPECT_NE(socket->GetAddress(), reinterpret_cast<sockaddr*>(&in));
+  EXPECT_EQ(std::memcmp(socket->GetAddress(), &in, sizeof(in)), 0);
+  sockaddr_in6 in6{};
+  in6.sin6_family = AF_INET6;
+  in6.sin6_port = htons(7);
+  socket->SetAddress(reinterpret_cast<sockaddr*>(&in6));
+  EXPECT_EQ(std::memcmp(socket->GetAddress(), &in6, sizeof(in6)), 0);
+  sockaddr other{};
+  other.sa_family = AF_UNIX;
+  socket->SetAddress(&other);
+  EXPECT_EQ(socket->GetAddress(), nullptr);
+  socket->SetAddress(reinterpret_cast<sockaddr*>(&in));
+  socket->SetAddress(nullptr);
+  EXPECT_EQ(socket->GetAddress(), nullptr);
+}
+
+TEST_F(SocketFixture, EndedSocketWithoutRemoverStaysOpen) {
+  ASSERT_TRUE(OpenServer());
+  close(pair.TakeClient());
+  ASSERT_TRUE(PumpUntil(reactor, [&] { return socket->disconnects == 1; }));
+  EXPECT_TRUE(socket->IsOpen());
+  EXPECT_TRUE(socket->SendBuffer(reinterpret_cast<const unsigned char*>("x"), 1));
+}
+
+TEST_F(SocketFixture, DestroyingAnOpenSocketClosesItSilently) {
+  int disconnects = 0;
+  socket->sink = &disconnects;
+  ASSERT_TRUE(OpenServer());
+  delete socket;
+  socket = nullptr;
+  EXPECT_EQ(disconnects, 0);
+  char c;
+  EXPECT_EQ(recv(pair.client, &c, 1, 0), 0);  // the descriptor was closed
+}
+
+TEST_F(SocketFixture, OutputCeilingEndsTheConnectionThroughTheClosepath) {
+  EXPECT_EQ(socket->GetOutputLimit(), 8u << 20);
+  ASSERT_TRUE(OpenServer());
+  socket->SetOutputLimit(64 << 10);
+  std::string chunk(4096, 'c');
+  const auto* bytes = reinterpret_cast<const unsigned char*>(chunk.data());
+  size_t accepted = 0;
+  bool refused = false;
+  for (int i = 0; i < 100000 && !refused; ++i) {
+    refused = !socket->SendBuffer(bytes, 4096);
+    if (refused) break;
+    accepted += 4096;
+    reactor.Dispatch(true);
+  }
+  ASSERT_TRUE(refused);
+  ASSERT_EQ(socket->errors.size(), 1u);
+  EXPECT_EQ(socket->errors[0].code, 10055);
+  EXPECT_EQ(socket->errors[0].text, "Socket add send buffuer error.");
+  EXPECT_EQ(socket->disconnects, 0);  // nothing is torn down inside the send call
+  EXPECT_TRUE(socket->IsOpen());
+  ASSERT_TRUE(PumpUntil(reactor, [&] { return socket->disconnects == 1; }));
+  EXPECT_FALSE(socket->lastTimedOut);
+  int sndbuf = 0, rcvbuf = 0;
+  socklen_t len = sizeof(int);
+  getsockopt(static_cast<int>(socket->GetHandle()), SOL_SOCKET, SO_SNDBUF, &sndbuf, &len);
+  getsockopt(pair.client, SOL_SOCKET, SO_RCVBUF, &rcvbuf, &len);
+  EXPECT_LE(accepted, (64u << 10) + static_cast<size_t>(sndbuf) + static_cast<size_t>(rcvbuf));
+}
+
+}  // namespace
