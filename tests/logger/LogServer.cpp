@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <cerrno>
+#include <chrono>
+#include <thread>
 
 bool LogServer::Start() {
   m_listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -17,8 +19,16 @@ bool LogServer::Start() {
   address.sin_family = AF_INET;
   address.sin_port = htons(50001);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(m_listener, 16) != 0) {
+  // A program outside this test run may hold the port for a while: wait for it, within reason.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (errno != EADDRINUSE || std::chrono::steady_clock::now() > deadline) {
+      Stop();
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (listen(m_listener, 16) != 0) {
     Stop();
     return false;
   }
