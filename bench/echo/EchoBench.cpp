@@ -56,7 +56,7 @@ unsigned short FreePort() {
 
 class EchoSession : public BkPacketSocket {
 public:
-  EchoSession(BkIOReactor* reactor, void*) : BkPacketSocket(reactor, 4096, 16384) {}
+  explicit EchoSession(BkIOReactor* reactor) : BkPacketSocket(reactor, 4096, 16384) {}
   void OnConnect() override {}
   void OnDisconnect(bool) override {}
   void OnError(int, const char*) override {}
@@ -64,7 +64,7 @@ public:
 };
 
 struct EchoCreator : BkISocketCreator {
-  BkSocket* CreateSocket(BkIOReactor* reactor) override { return new EchoSession(reactor, nullptr); }
+  BkSocket* CreateSocket(BkIOReactor* reactor) override { return new EchoSession(reactor); }
 };
 
 // Runs `load` against a server whose loop runs on its own thread until `stop` breaks it.
