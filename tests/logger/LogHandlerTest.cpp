@@ -10,7 +10,6 @@
 
 #include <climits>
 #include <filesystem>
-#include <iostream>
 
 namespace {
 
@@ -177,26 +176,6 @@ TEST(FileLogHandlerDeathTest, ARollToAFileThatCannotBeOpenedEndsTheProcess) {
               "Can't open log file: " + sub + "/Zonekeep_2012-03-08.log\n");
   delete handler;
 }
-
-// Captures the standard output and error streams for the scope.
-class CapturedConsole {
-public:
-  CapturedConsole() : m_out(std::cout.rdbuf(m_outText.rdbuf())),
-                      m_err(std::cerr.rdbuf(m_errText.rdbuf())) {}
-  ~CapturedConsole() {
-    std::cout.rdbuf(m_out);
-    std::cerr.rdbuf(m_err);
-  }
-  CapturedConsole(const CapturedConsole&) = delete;
-  CapturedConsole& operator=(const CapturedConsole&) = delete;
-  std::string Out() const { return m_outText.str(); }
-  std::string Err() const { return m_errText.str(); }
-
-private:
-  std::stringstream m_outText, m_errText;
-  std::streambuf* m_out;
-  std::streambuf* m_err;
-};
 
 TEST(ConsoleLogHandlerTest, WritesOneLinePerRecordWithoutEscapes) {
   BkLoggerImpl logger;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +42,26 @@ private:
 };
 
 std::string ReadFile(const std::string& path);
+
+// Captures the standard output and error streams for the scope.
+class CapturedConsole {
+public:
+  CapturedConsole() : m_out(std::cout.rdbuf(m_outText.rdbuf())),
+                      m_err(std::cerr.rdbuf(m_errText.rdbuf())) {}
+  ~CapturedConsole() {
+    std::cout.rdbuf(m_out);
+    std::cerr.rdbuf(m_err);
+  }
+  CapturedConsole(const CapturedConsole&) = delete;
+  CapturedConsole& operator=(const CapturedConsole&) = delete;
+  std::string Out() const { return m_outText.str(); }
+  std::string Err() const { return m_errText.str(); }
+
+private:
+  std::stringstream m_outText, m_errText;
+  std::streambuf* m_out;
+  std::streambuf* m_err;
+};
 
 // Records what it is given; `onHandle` runs inside Handle.
 class RecordingHandler : public BkLogHandler {

@@ -2,6 +2,7 @@
 #include "BkFileLogHandler.h"
 #include "BkLogHandlerFactory.h"
 #include "BkLoggerManager.h"
+#include "BkXmlDocument.h"
 #include "LogTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +225,37 @@ TEST_F(LoggerManagerTest, TheFileFactoryReadsDirPolicyAndPattern) {
   EXPECT_EQ(ReadFile(dir.Path() + "/Zonekeep_2012-03-07_" + pid + ".log"), "<WARN> disk low\n");
   EXPECT_EQ(ReadFile(dir.Path() + "/Zonekeep_2012-03-07.log"),
             "09:05:07 [ WARN] : disk low\n");
+}
+
+TEST_F(LoggerManagerTest, ConfiguresFromAnXmlDocument) {
+  ScopedLogClock clock(UtcTime(2012, 3, 7, 9, 5, 7));
+  TempDir dir;
+  const std::string xml =
+      "<Zonekeep><logger>"
+      "<default level='Debug'>"
+      "<console>[$L] $S</console><syslog/><File/><remote/>"
+      "<file dir='" + dir.Path() + "' policy='single'/>"
+      "</default>"
+      "<socket level='off'><console/></socket>"
+      "<db level='all'/>"
+      "</logger></Zonekeep>";
+  BkXmlDocument document;
+  ASSERT_TRUE(document.LoadFromString(xml.c_str())) << document.GetLastError();
+  BkLoggerManager::Configure("Zonekeep", document.GetSection("logger"));
+
+  BkLoggerImpl* root = BkLoggerManager::GetRootLogger();
+  EXPECT_EQ(root->GetLevel(), BK_LOG_DEBUG);
+  EXPECT_EQ(root->GetListeners().size(), 2u);
+  EXPECT_EQ(BkLoggerManager::GetLogger("socket")->GetLevel(), BK_LOG_OFF);
+  EXPECT_EQ(BkLoggerManager::GetLogger("db")->GetLevel(), BK_LOG_INFO);
+  {
+    CapturedConsole console;
+    root->Log(BK_LOG_DEBUG, "loaded");
+    BkLoggerManager::GetLogger("socket")->Log(BK_LOG_ERROR, "peer lost");
+    EXPECT_EQ(console.Out(), "[DEBUG] loaded\n09:05:07 [ERROR] socket: peer lost\n");
+  }
+  BkLoggerManager::Shutdown();
+  EXPECT_EQ(ReadFile(dir.Path() + "/Zonekeep.log"), "09:05:07 [DEBUG] : loaded\n");
 }
 
 }  // namespace

@@ -126,6 +126,17 @@ TEST(PatternLayoutTest, ADateLongerThanItsBufferWritesNothing) {
   EXPECT_EQ(FormatWith(layout, MakeRecord(&logger, 3, "m", kNineOhFive)), "[]\n");
 }
 
+TEST(PatternLayoutTest, EachRecordGetsItsOwnTime) {
+  BkLoggerImpl logger;
+  BkPatternLayout layout;
+  layout.SetProperty("format", "$D{%d %H:%M:%S}");
+  const int64_t times[] = {kNineOhFive, kNineOhFive + 1, kNineOhFive, kNineOhFive + 86400};
+  const char* expected[] = {"07 09:05:07\n", "07 09:05:08\n", "07 09:05:07\n", "08 09:05:07\n"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(FormatWith(layout, MakeRecord(&logger, 3, "m", times[i])), expected[i]) << i;
+  }
+}
+
 TEST(PatternLayoutTest, TheCaptionWritesItsText) {
   BkLoggerImpl logger;
   const BkLogRecord record = MakeRecord(&logger, 3, "m", kNineOhFive);

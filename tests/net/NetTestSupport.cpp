@@ -3,11 +3,14 @@
 #include "BkIOReactor.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -120,4 +123,25 @@ bool SendAll(int fd, const std::string& bytes) {
     done += static_cast<size_t>(r);
   }
   return true;
+}
+
+unsigned short FreePort() {
+  LoopbackListener probe;
+  return probe.port;
+}
+
+std::vector<std::string> OpenSockets() {
+  std::vector<std::string> names;
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return names;
+  while (dirent* entry = readdir(dir)) {
+    char path[300], target[256];
+    std::snprintf(path, sizeof(path), "/proc/self/fd/%s", entry->d_name);
+    ssize_t n = readlink(path, target, sizeof(target) - 1);
+    if (n <= 0) continue;
+    target[n] = '\0';
+    if (std::strncmp(target, "socket:", 7) == 0) names.emplace_back(target);
+  }
+  closedir(dir);
+  return names;
 }

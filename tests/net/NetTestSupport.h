@@ -86,3 +86,9 @@ std::string Frame(unsigned short opcode, const std::string& body);
 std::string FrameWithLength(unsigned int length, unsigned short opcode, const std::string& body);
 
 bool SendAll(int fd, const std::string& bytes);
+
+// A port that was free a moment ago, for code that cannot listen on port 0 and report back.
+unsigned short FreePort();
+
+// The kernel's names ("socket:[inode]") of this process's open sockets.
+std::vector<std::string> OpenSockets();

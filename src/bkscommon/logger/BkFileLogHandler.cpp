@@ -48,9 +48,12 @@ void BkFileLogHandler::Handle(const BkLogRecord& record) {
     m_fileTime = record.localTime;
     OpenFile();
   }
-  std::stringstream line;
-  m_layout->Format(line, record);
-  const std::string text = line.str();
+  // One stream serves every record: building a stream per line costs more than writing it.
+  m_line.str(std::string());
+  m_line.clear();
+  m_line.flags(std::ios::dec | std::ios::skipws);
+  m_layout->Format(m_line, record);
+  const std::string text = m_line.str();
   m_file.write(text.data(), static_cast<std::streamsize>(text.size()));
   m_file.flush();
 }

@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 class BkLogLayout;
@@ -42,6 +43,7 @@ private:
 
   BkLogLayout* m_layout;
   std::ofstream m_file;
+  std::stringstream m_line;  // the record being written, under m_lock
   std::string m_name;
   std::string m_dir;
   int m_policy;

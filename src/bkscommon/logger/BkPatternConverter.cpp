@@ -39,10 +39,26 @@ void BkCatalogPatternConverter::Convert(std::stringstream* out, const BkLogRecor
   WriteField(out, record.logger ? record.logger->GetName() : "");
 }
 
+namespace {
+
+bool SameSecond(const struct tm& a, const struct tm& b) {
+  return a.tm_sec == b.tm_sec && a.tm_min == b.tm_min && a.tm_hour == b.tm_hour &&
+         a.tm_mday == b.tm_mday && a.tm_mon == b.tm_mon && a.tm_year == b.tm_year &&
+         a.tm_wday == b.tm_wday && a.tm_yday == b.tm_yday && a.tm_isdst == b.tm_isdst;
+}
+
+}  // namespace
+
 void BkDateTimePatternConverter::Convert(std::stringstream* out, const BkLogRecord& record) {
-  char buffer[128] = {};
-  // A text that does not fit, or an empty format, writes nothing.
-  if (strftime(buffer, sizeof buffer, m_option.c_str(), &record.localTime) > 0) *out << buffer;
+  // Many lines share a second: the text is formatted again only when the time differs.
+  if (!m_cached || !SameSecond(m_cachedTime, record.localTime)) {
+    char buffer[128] = {};
+    // A text that does not fit, or an empty format, writes nothing.
+    m_cachedText.assign(buffer, strftime(buffer, sizeof buffer, m_option.c_str(), &record.localTime));
+    m_cachedTime = record.localTime;
+    m_cached = true;
+  }
+  out->write(m_cachedText.data(), static_cast<std::streamsize>(m_cachedText.size()));
 }
 
 void BkLevelPatternConverter::Convert(std::stringstream* out, const BkLogRecord& record) {

@@ -2,6 +2,7 @@
 
 #include "BkLogRecord.h"
 
+#include <ctime>
 #include <sstream>
 #include <string>
 
@@ -41,6 +42,11 @@ class BkDateTimePatternConverter : public BkPatternConverter {
 public:
   using BkPatternConverter::BkPatternConverter;
   void Convert(std::stringstream* out, const BkLogRecord& record) override;
+
+private:
+  bool m_cached = false;
+  struct tm m_cachedTime = {};
+  std::string m_cachedText;  // m_cachedTime formatted
 };
 
 // $L: the level's name.

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "BkNetExport.h"
+#include "BkSocket.h"
+
+struct event;
+class BkIOReactor;
+
+// Makes the socket objects of accepted connections; null refuses the connection.
+struct BK_NET_API BkISocketCreator {
+  BkISocketCreator() {}
+  virtual ~BkISocketCreator() {}
+  virtual BkSocket* CreateSocket(BkIOReactor* reactor) = 0;
+};
+
+// Listens on one IPv4 address and owns every socket it accepts until the socket closes or the
+// acceptor stops. The listening descriptor is non-blocking; when accept runs out of descriptors
+// the acceptor stops listening for a moment instead of spinning on a ready listener.
+class BK_NET_API BkSocketAcceptor : public ISocketRemover {
+public:
+  // How long accepting pauses after accept found no free descriptor.
+  static constexpr unsigned int kPauseMs = 100;
+
+  BkSocketAcceptor(BkIOReactor* reactor, BkISocketCreator* creator, unsigned int timeout);
+  ~BkSocketAcceptor() override;
+  BkSocketAcceptor(const BkSocketAcceptor&) = delete;
+  BkSocketAcceptor& operator=(const BkSocketAcceptor&) = delete;
+
+  bool Listen(sockaddr* addr);
+  // Stops listening and deletes every accepted socket without telling them.
+  void Stop();
+  void OnAccept();
+  void OnResume();
+  int ClientNum() { return m_nsocket; }
+  void OnRemove(BkSocket* socket) override;
+
+private:
+  void Link(BkSocket* socket);
+  void Unlink(BkSocket* socket);
+
+  BkIOReactor* m_reactor;
+  BkISocketCreator* m_creator;
+  SOCKET m_socket;
+  unsigned int m_timeout;
+  event* m_event;
+  event* m_resumeTimer;
+  int m_family;
+  BkSocket* m_sockets;
+  int m_nsocket;
+};
+
