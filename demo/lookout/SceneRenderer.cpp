@@ -7,7 +7,7 @@
 #include "HudFont.h"
 #include "SceneVertex.h"
 
-void RenderFrame(IDirect3DDevice9* device, Camera* camera, int width, int height, Ground* ground, HudFont* hudFont,
+void DrawFrame(IDirect3DDevice9* device, Camera* camera, int width, int height, Ground* ground, HudFont* hudFont,
                  const std::vector<std::string>& hudLines, bool wireframeOnly) {
     D3DXMATRIX view, projection;
     camera->GetViewMatrix(&view);
@@ -33,7 +33,6 @@ void RenderFrame(IDirect3DDevice9* device, Camera* camera, int width, int height
     ground->Draw();
     RenderEntities(device, wireframeOnly);
     device->EndScene();
-    device->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
 void UnbindResources(IDirect3DDevice9* device) {

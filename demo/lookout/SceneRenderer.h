@@ -1,5 +1,5 @@
-// One rendered frame of the client: view and projection from the camera, the clear to the sky
-// colour, the text display, the ground, the entities with their labels, and the present.
+// One frame of the client: view and projection from the camera, the clear to the sky colour, the
+// text display, the ground and the entities with their labels; the caller presents it.
 #pragma once
 
 #include <string>
@@ -17,5 +17,5 @@ const D3DCOLOR kSkyColor = 0xFFC7EDCC;
 // their owners frees them at once.
 void UnbindResources(IDirect3DDevice9* device);
 
-void RenderFrame(IDirect3DDevice9* device, Camera* camera, int width, int height, Ground* ground, HudFont* hudFont,
+void DrawFrame(IDirect3DDevice9* device, Camera* camera, int width, int height, Ground* ground, HudFont* hudFont,
                  const std::vector<std::string>& hudLines, bool wireframeOnly);

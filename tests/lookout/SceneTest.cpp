@@ -44,7 +44,7 @@ protected:
     }
     void Deliver(BkPacket packet) { m_session.HandlePacket(&packet); }
     void Render(bool wireframeOnly = false) {
-        RenderFrame(m_device, &m_camera, kWidth, kHeight, m_ground, m_hud,
+        DrawFrame(m_device, &m_camera, kWidth, kHeight, m_ground, m_hud,
                     HudLines(12.5f, m_session.GetPlayer(), GetEntityCount()), wireframeOnly);
     }
     // Pixels in the rectangle whose colour is near the given one.
