@@ -17,6 +17,7 @@
 #include "Hud.h"
 #include "HudFont.h"
 #include "LabelRenderer.h"
+#include "MainLoopRules.h"
 #include "SceneRenderer.h"
 
 namespace {
@@ -90,8 +91,7 @@ bool Application::Create() {
         Fail("注册windows类－－失败！", false);
         return false;
     }
-    m_width = mode.w / 10 * 7;
-    m_height = mode.h / 10 * 8;
+    ClientAreaSize(mode.w, mode.h, &m_width, &m_height);
     // A fixed-size window with a close and a minimise box, centred, shown once everything is ready.
     const Uint32 flags = SDL_WINDOW_HIDDEN | (m_settings.offscreen ? 0 : SDL_WINDOW_OPENGL);
     m_window = SDL_CreateWindow(m_caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_width, m_height, flags);
@@ -182,7 +182,7 @@ void Application::Run() {
         }
         m_timer.Tick();
         const uint64_t now = GetTimeMs();
-        if (now - m_lastTickMs >= 20) {
+        if (IsNetworkPassDue(now, m_lastTickMs)) {
             m_reactor->Dispatch(true);
             if (m_session.GetPlayer() && m_active) m_session.UpdateInput(m_input);
             m_lastTickMs = now;
@@ -240,8 +240,7 @@ void Application::OnKeyDown(int key) {
 }
 
 void Application::OnMouseWheel(int delta) {
-    // 12 units per notch, towards the look direction when the wheel turns away from the user.
-    m_camera.Walk(static_cast<float>(delta / 500.0 * 50.0));
+    m_camera.Walk(WheelWalkUnits(delta));
 }
 
 void Application::Release() {

@@ -52,7 +52,6 @@ public:
     void HandlePacket(BkPacket* packet) override { m_session.HandlePacket(packet); }
 
     void SetActive(bool active) { m_active = active; }
-    bool IsWireframeOnly() const { return m_wireframeOnly; }
 
 private:
     bool InitD3D();

@@ -9,8 +9,7 @@
 #include "BkAppInfo.h"
 #include "BkNetUtils.h"
 
-int main(int argc, char** argv) {
-    (void)argc;
+int main(int, char** argv) {
     int status = 1;
     try {
         BkSocketInitializer sockets;
