@@ -145,7 +145,7 @@ LoadResult RunLibevent(const LoadOptions& options) {
   LoadResult result = Measure(port, options, [&] { event_base_dispatch(base); },
                               [&] { event_base_loopbreak(base); });
   evconnlistener_free(listener);
-  event_base_free(base);  // frees what is left of the peers' bufferevents' events
+  event_base_free(base);  // peers still open at this point are left to the process's exit
   return result;
 }
 

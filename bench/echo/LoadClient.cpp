@@ -25,6 +25,7 @@ struct Connection {
   int fd = -1;
   std::string pending;  // bytes of an incomplete echo
   std::string out;      // frames not yet taken by the socket
+  bool watchingOut = false;
 };
 
 std::string MakeFrame(int bodySize) {
@@ -47,6 +48,17 @@ bool Flush(Connection& c) {
   return true;
 }
 
+// Writability is watched only while output waits, so that idle sockets do not wake the loop.
+void WatchOutput(int ep, size_t index, Connection& c) {
+  bool want = !c.out.empty();
+  if (want == c.watchingOut) return;
+  epoll_event ev{};
+  ev.events = want ? (EPOLLIN | EPOLLOUT) : EPOLLIN;
+  ev.data.u64 = index;
+  epoll_ctl(ep, EPOLL_CTL_MOD, c.fd, &ev);
+  c.watchingOut = want;
+}
+
 // One thread's share of the connections, served by its own epoll loop.
 struct Worker {
   std::vector<Connection> conns;
@@ -58,10 +70,12 @@ void Serve(Worker& w, const std::string& frame, int depth, std::atomic<int>& pha
   int ep = epoll_create1(0);
   for (size_t i = 0; i < w.conns.size(); ++i) {
     epoll_event ev{};
-    ev.events = EPOLLIN | EPOLLOUT;
+    ev.events = EPOLLIN;
     ev.data.u64 = i;
     epoll_ctl(ep, EPOLL_CTL_ADD, w.conns[i].fd, &ev);
     for (int k = 0; k < depth; ++k) w.conns[i].out += frame;
+    if (!Flush(w.conns[i])) w.ok = false;
+    WatchOutput(ep, i, w.conns[i]);
   }
   std::vector<char> buf(1 << 16);
   epoll_event events[64];
@@ -89,6 +103,7 @@ void Serve(Worker& w, const std::string& frame, int depth, std::atomic<int>& pha
         for (int k = 0; k < echoes; ++k) c.out += frame;
       }
       if (!Flush(c)) w.ok = false;
+      WatchOutput(ep, events[e].data.u64, c);
     }
   }
   close(ep);
