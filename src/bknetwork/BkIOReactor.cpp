@@ -16,7 +16,13 @@ bool BkIOReactor::Initialize() {
   // Thread support must be on before the base exists: only then does the base get the lock and the
   // wake-up channel that let Stop work from another thread.
   evthread_use_pthreads();
-  event_base* base = event_base_new();
+  // The change list folds the delete and re-add of a one-shot event served in the same pass into
+  // no system call at all; sockets re-arm their read event after every read.
+  event_config* config = event_config_new();
+  if (config == nullptr) return false;
+  event_config_set_flag(config, EVENT_BASE_FLAG_EPOLL_USE_CHANGELIST);
+  event_base* base = event_base_new_with_config(config);
+  event_config_free(config);
   if (base == nullptr) return false;
   if (event_base_priority_init(base, 2) != 0) {
     event_base_free(base);

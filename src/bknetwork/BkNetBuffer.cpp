@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -94,7 +95,10 @@ bool BkNetBuffer::Expand(unsigned int n) {
   }
   uint64_t len = std::max(m_capacity, 256u);
   while (len < need) len *= 2;
-  if (len > kMaxCapacity) return false;
+  if (len > kMaxCapacity) {
+    errno = ENOMEM;  // callers report the system error code, as for a failed allocation
+    return false;
+  }
   if (m_data != m_block) Align();
   auto* block = static_cast<unsigned char*>(std::realloc(m_block, static_cast<size_t>(len)));
   if (block == nullptr) return false;

@@ -181,13 +181,16 @@ TEST_F(ConnectorFixture, QueueingWhileArmedDoesNotMoveTheTick) {
   LoopbackListener listener;
   sockaddr_in addr = listener.Address();
   RecordingSocket a(&reactor), b(&reactor);
+  std::vector<std::string> before = OpenSockets();
   auto start = Clock::now();
   ASSERT_TRUE(connector.StartAsyncConnect(&a, Addr(addr)));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::this_thread::sleep_until(start + std::chrono::milliseconds(400));
   ASSERT_TRUE(connector.StartAsyncConnect(&b, Addr(addr)));
-  ASSERT_TRUE(PumpUntil(reactor, [&] { return a.connects + b.connects == 2; }));
-  // Both were tried on the ticks of the first timer: 500 ms and 1 s after the first call.
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1400));
+  // The tick stays at 500 ms: by 650 ms both have made their first attempt. A tick moved by the
+  // second call would come at 900 ms.
+  std::chrono::duration<double> left = start + std::chrono::milliseconds(650) - Clock::now();
+  PumpUntil(reactor, [] { return false; }, left.count());
+  EXPECT_EQ(NewSockets(before).size(), 2u);
 }
 
 }  // namespace

@@ -112,8 +112,8 @@ TEST_F(SocketFixture, PeerCloseAndResetEndQuietly) {
 }
 
 TEST_F(SocketFixture, IdleTimeoutEndsAQuietConnectionOnly) {
-  ASSERT_TRUE(OpenServer(1));
-  // Incoming data every 300 ms restarts the time-out; outgoing data does not count.
+  ASSERT_TRUE(OpenServer(2));
+  // Incoming data every 300 ms restarts the 2 s time-out; outgoing data does not count.
   for (int i = 0; i < 6; ++i) {
     ASSERT_TRUE(SendAll(pair.client, "k"));
     ASSERT_TRUE(socket->SendBuffer(reinterpret_cast<const unsigned char*>("o"), 1));
@@ -125,7 +125,7 @@ TEST_F(SocketFixture, IdleTimeoutEndsAQuietConnectionOnly) {
   auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(PumpUntil(reactor, [&] { return socket->disconnects == 1; }));
   EXPECT_TRUE(socket->lastTimedOut);
-  EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
 }
 
 TEST_F(SocketFixture, QueuedOutputGoesOutTogether) {
@@ -210,6 +210,32 @@ TEST_F(SocketFixture, OutputCeilingEndsTheConnectionThroughTheClosepath) {
   getsockopt(static_cast<int>(socket->GetHandle()), SOL_SOCKET, SO_SNDBUF, &sndbuf, &len);
   getsockopt(pair.client, SOL_SOCKET, SO_RCVBUF, &rcvbuf, &len);
   EXPECT_LE(accepted, (64u << 10) + static_cast<size_t>(sndbuf) + static_cast<size_t>(rcvbuf));
+}
+
+// A readiness that finds nothing to read, or a socket that takes nothing, loses nothing.
+TEST_F(SocketFixture, WouldBlockIsNoError) {
+  ASSERT_TRUE(OpenServer());
+  EXPECT_TRUE(socket->HandleRead());
+  EXPECT_TRUE(socket->errors.empty());
+  EXPECT_TRUE(socket->calls.empty());
+
+  std::string data(4 << 20, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+  ASSERT_TRUE(socket->SendBuffer(reinterpret_cast<const unsigned char*>(data.data()),
+                                 static_cast<unsigned int>(data.size())));
+  for (int i = 0; i < 3; ++i) socket->HandleSend();  // the peer reads nothing yet
+  EXPECT_TRUE(socket->errors.empty());
+
+  std::string got(data.size(), '\0');
+  size_t have = 0;
+  ASSERT_TRUE(PumpUntil(reactor, [&] {
+    ssize_t r = recv(pair.client, &got[have], got.size() - have, MSG_DONTWAIT);
+    if (r > 0) have += static_cast<size_t>(r);
+    return have == got.size();
+  }));
+  EXPECT_EQ(got, data);
+  EXPECT_TRUE(socket->errors.empty());
+  EXPECT_EQ(socket->disconnects, 0);
 }
 
 }  // namespace

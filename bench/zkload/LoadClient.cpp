@@ -1,0 +1,72 @@
+#include "LoadClient.h"
+
+#include "BkMoveState.h"
+#include "BkVector3.h"
+#include "GameMessages.h"
+#include "LoadClock.h"
+
+LoadClient::LoadClient(BkIOReactor* reactor, LoadStats* stats, const WalkRegion& region,
+                       std::uint64_t seed, unsigned slot)
+    : BkPacketSocket(reactor, 4096, 16384),
+      m_stats(stats),
+      m_walk(region, seed),
+      m_slot(slot),
+      m_connected(false),
+      m_playerId(0) {}
+
+bool LoadClient::Send(const BkPacket& packet) {
+  if (!SendPacket(&packet)) return false;
+  m_stats->bytesOut += packet.Size() + kHeaderSize;
+  return true;
+}
+
+void LoadClient::OnConnect() {
+  m_connected = true;
+  BkPacket request(Brask::MSG_PLAYER_REQUEST);
+  request.AppendType(static_cast<unsigned char>(1));
+  Send(request);
+}
+
+void LoadClient::OnDisconnect(bool) {
+  m_connected = false;
+  m_playerId = 0;
+  ++m_stats->lost;
+}
+
+// The disconnect that follows a failure is what the run counts.
+void LoadClient::OnError(int, const char*) {}
+
+void LoadClient::SendMove(std::uint64_t nowMicros) {
+  m_walk.Step();
+  const BkVector3 position(m_walk.X(), kHeight, m_walk.Z());
+  const BkVector3 direction(0.0f, m_walk.Yaw(), 0.0f);
+  m_move.Clear();
+  m_move.SetOpcode(Brask::MSG_MOVE);
+  WriteMoveState(&m_move, Brask::kFullMoveState, &position, &direction);
+  if (!Send(m_move)) return;
+  ++m_stats->moves;
+  m_echoes.Sent(position.x, position.y, position.z, nowMicros);
+}
+
+void LoadClient::OnPacket(BkPacket* packet) {
+  m_stats->bytesIn += packet->Size() + kHeaderSize;
+  const FrameKind kind = FrameKindOf(packet->Opcode());
+  ++m_stats->frames[kind];
+  try {
+    if (kind == FRAME_CREATED)
+      m_playerId = packet->ReadType(BkNetDataType<int>());
+    else if (kind == FRAME_MOVED && m_playerId != 0)
+      OnOwnMove(packet);
+  } catch (const BkPacketReadError&) {
+    // A short report is counted as received and otherwise ignored.
+  }
+}
+
+void LoadClient::OnOwnMove(BkPacket* packet) {
+  if (packet->ReadType(BkNetDataType<int>()) != m_playerId) return;
+  BkVector3 position, direction;
+  ReadMoveState(packet, &position, &direction);
+  std::uint64_t roundTrip = 0;
+  if (m_echoes.Echoed(position.x, position.y, position.z, MonotonicMicros(), &roundTrip))
+    m_stats->echo.Record(roundTrip);
+}

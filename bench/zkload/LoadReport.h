@@ -1,0 +1,35 @@
+#pragma once
+
+#include "LoadStats.h"
+
+#include <string>
+
+// The whole run in one: counters over the measured seconds (those after the ramp-up has settled),
+// losses over every second, head counts of the last second.
+class LoadSummary {
+public:
+  explicit LoadSummary(unsigned clients) : m_clients(clients), m_seconds(0), m_lostTotal(0) {}
+
+  void AddSecond(const LoadStats& second, bool measured);
+
+  unsigned Clients() const { return m_clients; }
+  unsigned Seconds() const { return m_seconds; }
+  const LoadStats& Measured() const { return m_measured; }
+  const LoadStats& Last() const { return m_last; }
+  std::uint64_t LostTotal() const { return m_lostTotal; }
+  double PerSecond(std::uint64_t count) const;
+  // Every client got its player and none lost its connection.
+  bool Healthy() const;
+
+private:
+  unsigned m_clients;
+  unsigned m_seconds;
+  LoadStats m_measured;
+  LoadStats m_last;
+  std::uint64_t m_lostTotal;
+};
+
+// One line per second for a person to read.
+std::string FormatSecond(unsigned second, unsigned clients, const LoadStats& stats);
+// One line of name=value pairs that scripts read.
+std::string FormatSummary(const LoadSummary& summary);

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "BkIOReactor.h"
+#include "BkSocket.h"
+#include "BkSocketConnector.h"
+#include "LoadOptions.h"
+#include "LoadStats.h"
+#include "RandomWalk.h"
+
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+class IntervalCollector;
+class LoadClient;
+
+// What every load thread shares: the options and the moment the run started.
+struct LoadPlan {
+  LoadOptions options;
+  WalkRegion region;
+  unsigned threads;
+  std::uint64_t startMicros;
+};
+
+// One load thread with its own reactor: connects its share of the clients on the ramp-up
+// schedule, moves each client ten times a second (spread over ten slots so the requests do not
+// all leave at once), hands each second's statistics to the collector and stops by itself once
+// the run's time is up.
+class LoadWorker : private ISocketRemover {
+public:
+  static constexpr unsigned kSlotMicros = 10000;
+  static constexpr unsigned kSlotsPerMove = 10;  // 10 ms slots: each client moves every 100 ms
+
+  LoadWorker(const LoadPlan& plan, unsigned index, IntervalCollector* collector);
+  ~LoadWorker() override;
+  LoadWorker(const LoadWorker&) = delete;
+  LoadWorker& operator=(const LoadWorker&) = delete;
+
+  bool Initialize();
+  void Start();
+  void Join();
+
+  // Run by the reactor's timer every slot.
+  void OnTick();
+
+private:
+  unsigned GlobalIndex(unsigned slot) const { return m_index + slot * m_plan.threads; }
+  void ConnectDue(std::uint64_t elapsed);
+  void MoveDue(std::uint64_t now, std::uint64_t elapsed);
+  void DeliverDue(std::uint64_t elapsed);
+  void Finish();
+  void OnRemove(BkSocket* socket) override;
+
+  const LoadPlan& m_plan;
+  const unsigned m_index;
+  IntervalCollector* m_collector;
+  BkIOReactor m_reactor;
+  BkSocketConnector m_connector;
+  event* m_timer;
+  sockaddr_in m_address;
+  std::vector<LoadClient*> m_clients;  // by slot; null until connecting and once gone
+  std::vector<unsigned> m_moveGroups[kSlotsPerMove];  // the slots that move in each 10 ms slot
+  unsigned m_nextConnect;
+  std::uint64_t m_lastMoveSlot;
+  unsigned m_nextSecond;
+  LoadStats m_stats;
+  std::thread m_thread;
+};

@@ -1,0 +1,134 @@
+#include <cstring>
+
+#include "D3DX9.h"
+#include "GfxFace.h"
+#include "GlHeaders.h"
+
+namespace {
+
+const char* const kTextVertexStage = R"(#version 330 core
+layout(location = 0) in vec2 a_position;
+layout(location = 2) in vec2 a_uv;
+out vec2 v_uv;
+void main() {
+    gl_Position = vec4(a_position, -1.0, 1.0);
+    v_uv = a_uv;
+}
+)";
+
+// The glyphs' coverage is their alpha; uncovered texels leave the target and its depth untouched.
+const char* const kTextPixelStage = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_glyphs;
+uniform vec4 u_color;
+out vec4 o_color;
+void main() {
+    float a = texture(u_glyphs, v_uv).r * u_color.a;
+    if (a <= 0.0) discard;
+    o_color = vec4(u_color.rgb, a);
+}
+)";
+
+}  // namespace
+
+HRESULT D3DXCreateFontA(IDirect3DDevice9* device, int height, unsigned, unsigned weight, unsigned, BOOL italic, DWORD,
+                        DWORD, DWORD, DWORD, const char* face, ID3DXFont** font) {
+    *font = nullptr;
+    GfxFace* opened = GfxFace::Open(face, height < 0 ? -height : height, weight, italic != 0);
+    if (!opened) return D3DERR_INVALIDCALL;
+    device->MakeCurrent();
+    const unsigned program = GfxLinkProgram(kTextVertexStage, kTextPixelStage);
+    if (!program) {
+        delete opened;
+        return D3DERR_INVALIDCALL;
+    }
+    ID3DXFont* made = new ID3DXFont(device, opened);
+    made->m_program = program;
+    *font = made;
+    return D3D_OK;
+}
+
+ID3DXFont::ID3DXFont(IDirect3DDevice9* device, GfxFace* face) : IDirect3DResource9(device), m_face(face) {
+    glGenTextures(1, &m_texture);
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenBuffers(1, &m_buffer);
+    glGenVertexArrays(1, &m_vertexArray);
+    glBindVertexArray(m_vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<const void*>(8));
+    glBindVertexArray(0);
+}
+
+ID3DXFont::~ID3DXFont() {
+    ReleaseGpu();
+    delete m_face;
+}
+
+void ID3DXFont::FreeGpu() {
+    glDeleteProgram(m_program);
+    glDeleteTextures(1, &m_texture);
+    glDeleteBuffers(1, &m_buffer);
+    glDeleteVertexArrays(1, &m_vertexArray);
+    m_program = m_texture = m_buffer = m_vertexArray = 0;
+}
+
+const std::string& ID3DXFont::GetFontFile() const { return m_face->File(); }
+
+int ID3DXFont::DrawTextA(ID3DXSprite* sprite, const char* text, int count, RECT* rect, DWORD format, D3DCOLOR color) {
+    if (sprite || !text || !rect) return 0;
+    const std::string line(text, count < 0 ? std::strlen(text) : static_cast<size_t>(count));
+    int width = 0, height = 0;
+    m_face->Measure(line, &width, &height);
+    if (format & DT_CALCRECT) {
+        rect->right = rect->left + width;
+        rect->bottom = rect->top + height;
+        return height;
+    }
+    IDirect3DDevice9* device = GetDevice();
+    if (!device || width == 0) return height;
+    long x = rect->left, y = rect->top;
+    if (format & DT_CENTER) x += ((rect->right - rect->left) - width) / 2;
+    if (format & DT_VCENTER) y += ((rect->bottom - rect->top) - height) / 2;
+
+    std::vector<uint8_t> coverage;
+    m_face->Render(line, width, height, &coverage);
+    device->MakeCurrent();
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, 0);
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, coverage.data());
+
+    // Pixel rectangle to clip space, upside down on texture targets like every other draw.
+    const IDirect3DSurface9* target = device->CurrentTarget();
+    const float tw = static_cast<float>(target->Width()), th = static_cast<float>(target->Height());
+    const float flip = target->IsTextureTarget() ? -1.0f : 1.0f;
+    const float x0 = 2.0f * x / tw - 1.0f, x1 = 2.0f * (x + width) / tw - 1.0f;
+    const float y0 = (1.0f - 2.0f * y / th) * flip, y1 = (1.0f - 2.0f * (y + height) / th) * flip;
+    const float quad[] = {x0, y0, 0, 0, x1, y0, 1, 0, x1, y1, 1, 1, x0, y1, 0, 1};
+    glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+
+    glUseProgram(m_program);
+    glUniform1i(glGetUniformLocation(m_program, "u_glyphs"), 0);
+    glUniform4f(glGetUniformLocation(m_program, "u_color"), ((color >> 16) & 0xFF) / 255.0f,
+                ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f, ((color >> 24) & 0xFF) / 255.0f);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(m_vertexArray);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    glBindVertexArray(0);
+    return height;
+}

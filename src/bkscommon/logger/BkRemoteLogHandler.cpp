@@ -1,0 +1,129 @@
+#include "BkRemoteLogHandler.h"
+
+#include "BkDataSection.h"
+#include "BkIOReactor.h"
+#include "BkLoggerManager.h"
+#include "BkNetUtils.h"
+#include "BkSocketConnector.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <sstream>
+
+namespace {
+
+constexpr unsigned int kSessionInputSize = 4096;
+constexpr unsigned int kSessionOutputSize = 16384;
+
+}  // namespace
+
+bool BkIsSelfConnection(unsigned int fd) {
+  sockaddr_in local = {}, peer = {};
+  socklen_t localSize = sizeof local, peerSize = sizeof peer;
+  if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+      getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) {
+    return false;
+  }
+  return local.sin_family == AF_INET && peer.sin_family == AF_INET &&
+         local.sin_addr.s_addr == peer.sin_addr.s_addr && local.sin_port == peer.sin_port;
+}
+
+BkRemoteLogSession::BkRemoteLogSession(BkIOReactor* reactor, BkRemoteLogHandler* handler)
+    : BkPacketSocket(reactor, kSessionInputSize, kSessionOutputSize), m_handler(handler) {}
+
+void BkRemoteLogSession::OnConnect() {
+  if (BkIsSelfConnection(GetHandle())) {
+    // Nothing listens on the port: give this connection up and try again with a new session.
+    m_ended = true;
+    m_handler->Open();
+    return;
+  }
+  m_live = true;
+  m_handler->FlushPending(this);
+}
+
+void BkRemoteLogSession::OnDisconnect(bool) {
+  m_live = false;
+  m_ended = true;
+  BkLoggerManager::GetRootLogger()->Open();
+}
+
+void BkRemoteLogSession::OnError(int, const char*) {}
+
+void BkRemoteLogSession::OnPacket(BkPacket*) {}
+
+BkRemoteLogHandler::BkRemoteLogHandler(BkIOReactor* reactor, const std::string& appName)
+    : m_connector(new BkSocketConnector(reactor)),
+      m_reactor(reactor),
+      m_name(appName),
+      m_reaper(reactor->NewTimer(OnReap, this)) {}
+
+BkRemoteLogHandler::~BkRemoteLogHandler() {
+  delete m_connector;  // drops every queued connect and its descriptor
+  delete m_session;
+  DeleteRetired();
+  m_reactor->DelTimer(m_reaper);
+  m_reactor->FreeEvent(m_reaper);
+}
+
+void BkRemoteLogHandler::SetFormat(const std::string& pattern) {
+  if (!pattern.empty()) m_layout.SetProperty("format", pattern);
+}
+
+void BkRemoteLogHandler::Handle(const BkLogRecord& record) {
+  std::stringstream line;
+  m_layout.Format(line, record);
+  if (IsConnected()) {
+    Send(m_session, line.str());
+    return;
+  }
+  m_pendingLines.push_back(line.str());
+  if (m_pendingLines.size() > kMaxPendingLines) m_pendingLines.pop_front();
+}
+
+void BkRemoteLogHandler::Open() {
+  if (m_session && !m_session->HasEnded()) return;
+  sockaddr_in address;
+  if (!BkNetUtils::TcpAddress("127.0.0.1", kServerPort, &address)) return;
+  if (m_session) Retire(m_session);
+  m_session = new BkRemoteLogSession(m_reactor, this);
+  if (!m_connector->StartAsyncConnect(m_session, reinterpret_cast<sockaddr*>(&address))) {
+    Retire(m_session);
+    m_session = nullptr;
+  }
+}
+
+void BkRemoteLogHandler::FlushPending(BkRemoteLogSession* session) {
+  for (const std::string& line : m_pendingLines) Send(session, line);
+  m_pendingLines.clear();
+}
+
+void BkRemoteLogHandler::Send(BkRemoteLogSession* session, const std::string& line) {
+  BkPacket packet(kOpcode);
+  packet.AppendType(m_name.c_str());
+  packet.AppendType(line.c_str());
+  session->SendPacket(&packet);
+}
+
+void BkRemoteLogHandler::Retire(BkRemoteLogSession* session) {
+  m_connector->Stop(session);
+  m_retired.push_back(session);
+  const timeval now = {0, 0};
+  m_reactor->AddTimer(m_reaper, &now);
+}
+
+void BkRemoteLogHandler::DeleteRetired() {
+  for (BkRemoteLogSession* session : m_retired) delete session;
+  m_retired.clear();
+}
+
+void BkRemoteLogHandler::OnReap(int, short, void* arg) {
+  static_cast<BkRemoteLogHandler*>(arg)->DeleteRetired();
+}
+
+BkLogHandler* BkRemoteLogHandlerFactory::CreateHandler(BkDataSection* element) {
+  BkRemoteLogHandler* handler = new BkRemoteLogHandler(m_reactor, m_name);
+  handler->SetFormat(element->GetValue());
+  return handler;
+}

@@ -1,0 +1,86 @@
+#include "LogServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+bool LogServer::Start() {
+  m_listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  if (m_listener < 0) return false;
+  const int on = 1;
+  setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(50001);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  // A program outside this test run may hold the port for a while: wait for it, within reason.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (errno != EADDRINUSE || std::chrono::steady_clock::now() > deadline) {
+      Stop();
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (listen(m_listener, 16) != 0) {
+    Stop();
+    return false;
+  }
+  return true;
+}
+
+void LogServer::Stop() {
+  if (m_listener >= 0) close(m_listener);
+  m_listener = -1;
+  for (const Client& client : m_clients) close(client.fd);
+  m_clients.clear();
+}
+
+void LogServer::Poll() {
+  while (m_listener >= 0) {
+    const int fd = accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK);
+    if (fd < 0) break;
+    m_clients.push_back({fd, std::string()});
+    ++m_accepted;
+  }
+  for (Client& client : m_clients) {
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(client.fd, buffer, sizeof buffer)) > 0) client.input.append(buffer, n);
+    CutFrames(client);
+  }
+}
+
+void LogServer::CutFrames(Client& client) {
+  while (client.input.size() >= 4) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(client.input.data());
+    const std::size_t length = bytes[0] | (bytes[1] << 8);
+    if (length < 4 || client.input.size() < length) return;
+    Frame frame;
+    frame.raw = client.input.substr(0, length);
+    frame.opcode = static_cast<unsigned short>(bytes[2] | (bytes[3] << 8));
+    const std::string body = frame.raw.substr(4);
+    frame.name = body.c_str();
+    if (frame.name.size() < body.size()) frame.line = body.c_str() + frame.name.size() + 1;
+    m_frames.push_back(frame);
+    client.input.erase(0, length);
+  }
+}
+
+bool LogServer::SendToClient(const std::string& bytes) {
+  if (m_clients.empty()) return false;
+  return write(m_clients.back().fd, bytes.data(), bytes.size()) ==
+         static_cast<ssize_t>(bytes.size());
+}
+
+std::vector<std::string> LogServer::Lines() const {
+  std::vector<std::string> lines;
+  for (const Frame& frame : m_frames) lines.push_back(frame.line);
+  return lines;
+}
