@@ -1,15 +1,16 @@
 // The pattern layout's parser over arbitrary patterns. Input: the pattern, a zero byte, then the
 // message. Each formatted line is compared with a reference built from the command expression
-// itself, run through std::regex: literal text copied, C, L, S and T written with the option's
+// itself, run through the C library's extended regular expressions: literal text copied, C, L, S and T written with the option's
 // field width, D through strftime with the option, any other capital letter dropped.
 #include "BkFuzzCheck.h"
 
+#include <regex.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -38,17 +39,39 @@ std::string Padded(const std::string& value, int width) {
   return width > 0 ? value + blanks : blanks + value;
 }
 
+// The command expression. At any position its braced alternative, when it matches, is the longer
+// one, so the leftmost-longest match of POSIX picks it just as an ordered alternation would.
+class CommandExpression {
+public:
+  CommandExpression() {
+    BK_FUZZ_CHECK(regcomp(&m_regex, "\\$([A-Z]) *\\{([^{$}]+)\\}|\\$([A-Z])", REG_EXTENDED) == 0);
+  }
+  ~CommandExpression() { regfree(&m_regex); }
+  CommandExpression(const CommandExpression&) = delete;
+  CommandExpression& operator=(const CommandExpression&) = delete;
+
+  // Groups: 0 the whole command, 1 the braced letter, 2 the option, 3 the bare letter.
+  bool Find(const char* text, regmatch_t (&groups)[4]) const {
+    return regexec(&m_regex, text, 4, groups, 0) == 0;
+  }
+
+private:
+  regex_t m_regex;
+};
+
 // The expected line, or false when the pattern asks for a field wider than the reference builds.
 bool Reference(const std::string& pattern, const BkLogRecord& record, std::string* line) {
-  static const std::regex command(R"(\$([A-Z]) *\{([^{$}]+)\}|\$([A-Z]))");
-  const std::string& text = pattern.empty() ? std::string(kDefaultPattern) : pattern;
+  static const CommandExpression command;
+  const std::string text = pattern.empty() ? std::string(kDefaultPattern) : pattern;
   std::string out;
-  auto from = text.cbegin();
-  std::smatch match;
-  while (std::regex_search(from, text.cend(), match, command)) {
-    out.append(from, match[0].first);
-    const char letter = match[1].matched ? match[1].str()[0] : match[3].str()[0];
-    const std::string option = match[2].matched ? match[2].str() : std::string();
+  size_t from = 0;
+  regmatch_t groups[4];
+  while (from <= text.size() && command.Find(text.c_str() + from, groups)) {
+    out.append(text, from, static_cast<size_t>(groups[0].rm_so));
+    const bool braced = groups[1].rm_so >= 0;
+    const char letter = text[from + static_cast<size_t>(braced ? groups[1].rm_so : groups[3].rm_so)];
+    const std::string option =
+        braced ? text.substr(from + groups[2].rm_so, groups[2].rm_eo - groups[2].rm_so) : "";
     const int width = WidthOf(option);
     if (letter != 'D' && std::labs(width) > kWidestField) return false;
     switch (letter) {
@@ -63,9 +86,9 @@ bool Reference(const std::string& pattern, const BkLogRecord& record, std::strin
       }
       default: break;
     }
-    from = match[0].second;
+    from += static_cast<size_t>(groups[0].rm_eo);
   }
-  out.append(from, text.cend());
+  out.append(text, std::min(from, text.size()), std::string::npos);
   *line = out + "\n";
   return true;
 }
