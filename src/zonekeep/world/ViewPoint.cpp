@@ -1,0 +1,177 @@
+#include "ViewPoint.h"
+
+#include "Entity.h"
+#include "UpdateManager.h"
+
+#include <algorithm>
+#include <cassert>
+#include <set>
+#include <sstream>
+
+namespace Brask {
+
+namespace {
+
+// Enter, Leave and moves change the range list, which a crossing report must not do.
+bool MayChangeLists() {
+  assert(!RangeListNode::IsWalking() && "the world changed from a crossing report");
+  return !RangeListNode::IsWalking();
+}
+
+}  // namespace
+
+ViewPointRangeListNode::ViewPointRangeListNode(ViewPoint* owner)
+    : RangeListNode(TYPE_ENTITY, TIE_ENTITY), m_owner(owner) {}
+
+float ViewPointRangeListNode::X() const { return m_owner->GetEntity()->GetPosition().x; }
+float ViewPointRangeListNode::Z() const { return m_owner->GetEntity()->GetPosition().z; }
+
+std::string ViewPointRangeListNode::ToString() const {
+  std::ostringstream out;
+  out << "entity { " << m_owner->GetEntity()->GetId() << " }";
+  return out.str();
+}
+
+void ViewPointRangeListNode::Insert() {
+  RangeList::Instance()->Add(this);
+  Shuffle(kRangeListEnd, kRangeListEnd);
+}
+
+ViewTrigger::ViewTrigger(ViewPoint* owner, float range)
+    : RangeTrigger(owner->GetNode(), range), m_owner(owner) {}
+
+void ViewTrigger::OnEnter(RangeListNode* node) {
+  if (ViewPoint* seen = ToViewPoint(node)) seen->AddObserver(m_owner);
+}
+
+void ViewTrigger::OnLeave(RangeListNode* node) {
+  if (ViewPoint* seen = ToViewPoint(node)) seen->RemoveObserver(m_owner);
+}
+
+ViewPoint* ToViewPoint(RangeListNode* node) {
+  if (node->GetType() != RangeListNode::TYPE_ENTITY) return nullptr;
+  return static_cast<ViewPointRangeListNode*>(node)->GetOwner();
+}
+
+ViewPoint::ViewPoint(Entity* entity)
+    : m_entity(entity),
+      m_node(nullptr),
+      m_trigger(nullptr),
+      m_dirty(false),
+      m_observerCursor(nullptr) {
+  m_node = new ViewPointRangeListNode(this);
+}
+
+ViewPoint::~ViewPoint() { delete m_node; }
+
+void ViewPoint::Enter(const BkVector3& position, const BkVector3& direction, float radius) {
+  assert(!m_trigger);
+  if (m_trigger || !MayChangeLists()) return;
+  m_entity->m_position = position;
+  m_entity->m_direction = direction;
+  m_trigger = new ViewTrigger(this, radius);
+  m_node->Insert();
+  m_trigger->Insert();
+  UpdateManager::Instance()->Add(this);
+}
+
+void ViewPoint::Leave() {
+  assert(m_trigger);
+  if (!m_trigger || !MayChangeLists()) return;
+  m_trigger->Remove();
+  BkVector3& position = m_entity->m_position;
+  const float oldX = position.x;
+  const float oldZ = position.z;
+  position.x = kRangeListEnd;
+  position.z = kRangeListEnd;
+  m_node->Shuffle(oldX, oldZ);
+  m_node->Remove();
+  delete m_trigger;
+  m_trigger = nullptr;
+  m_observers.clear();
+  UpdateManager::Instance()->Remove(this);
+}
+
+void ViewPoint::AddObserver(ViewPoint* viewer) {
+  if (std::find(m_observers.begin(), m_observers.end(), viewer) != m_observers.end()) return;
+  m_observers.push_back(viewer);
+  viewer->m_entity->OnEnterView(m_entity);
+}
+
+void ViewPoint::RemoveObserver(ViewPoint* viewer) {
+  auto it = std::find(m_observers.begin(), m_observers.end(), viewer);
+  if (it == m_observers.end()) return;
+  const std::size_t index = static_cast<std::size_t>(it - m_observers.begin());
+  m_observers.erase(it);
+  // Keep a running ForEachObserver on the observer after the erased one (wraps below 0 on purpose).
+  if (m_observerCursor && index <= *m_observerCursor) --*m_observerCursor;
+  viewer->m_entity->OnLeaveView(m_entity);
+}
+
+void ViewPoint::SetPosition(const BkVector3& position) {
+  assert(m_trigger && "moved outside the world");
+  if (!m_trigger || !MayChangeLists()) return;
+  BkVector3& current = m_entity->m_position;
+  if ((position - current).LengthSquared() < 0.0001f) return;
+  const float oldX = current.x;
+  const float oldZ = current.z;
+  current = position;
+  m_trigger->Move(oldX, oldZ);
+  m_dirty = true;
+}
+
+void ViewPoint::SetDirection(const BkVector3& direction) {
+  m_entity->m_direction = direction;
+  m_dirty = true;
+}
+
+void ViewPoint::Update() {
+  // After Leave nothing may use the entity; a mark made before Enter waits for the world.
+  if (!m_dirty || !m_trigger) return;
+  // Cleared first, so a move made by a report below is reported at the next tick.
+  m_dirty = false;
+  m_entity->OnEntityMoved(m_entity);
+  ForEachObserver(&Entity::OnEntityMoved);
+}
+
+void ViewPoint::OnRemoved() {
+  if (m_entity) delete m_entity;
+}
+
+void ViewPoint::ForEachObserver(void (Entity::*fn)(Entity* other)) {
+  std::size_t* outer = m_observerCursor;
+  std::size_t i = 0;
+  m_observerCursor = &i;
+  for (; i < m_observers.size(); ++i) (m_observers[i]->m_entity->*fn)(m_entity);
+  m_observerCursor = outer;
+}
+
+float ViewPoint::GetViewRadius() const { return m_trigger ? m_trigger->GetRange() : 0.0f; }
+
+void ViewPoint::SetViewRadius(float radius) {
+  if (m_trigger && MayChangeLists()) m_trigger->SetRange(radius);
+}
+
+void ViewPoint::VisitInRange(float radius, ViewPointVisitor* visitor) {
+  if (!m_trigger) return;
+  const BkVector3& centre = m_entity->GetPosition();
+  const double limit = static_cast<double>(radius) * radius + 1e-6;
+  std::set<ViewPoint*> found;
+  // The X list is sorted, so each direction ends at the first node beyond the radius on X.
+  auto collect = [&](RangeListNode* (RangeListNode::*step)() const) {
+    for (RangeListNode* n = (m_node->*step)(); n && n->GetType() != RangeListNode::TYPE_TERMINATOR;
+         n = (n->*step)()) {
+      const double dx = static_cast<double>(n->X()) - centre.x;
+      if (dx * dx > limit) break;
+      ViewPoint* other = ToViewPoint(n);
+      if (other && (other->m_entity->GetPosition() - centre).LengthSquared() <= limit) {
+        found.insert(other);
+      }
+    }
+  };
+  collect(&RangeListNode::GetNextX);
+  collect(&RangeListNode::GetPrevX);
+  for (ViewPoint* other : found) visitor->Visit(other);
+}
+
+}  // namespace Brask

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "RangeTrigger.h"
+#include "Updatable.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class BkVector3;
+
+namespace Brask {
+
+class Entity;
+class ViewPoint;
+
+// The entity node of a view point: its keys are the entity's x and z.
+class ViewPointRangeListNode : public RangeListNode {
+public:
+  explicit ViewPointRangeListNode(ViewPoint* owner);
+
+  float X() const override;
+  float Z() const override;
+  std::string ToString() const override;
+
+  // Links the node before the tail and walks it in from the highest float on both axes.
+  void Insert();
+
+  ViewPoint* GetOwner() const { return m_owner; }
+
+private:
+  ViewPoint* m_owner;
+};
+
+// An entity's view: the square around its node, whose entries add the owner to the observers of
+// the entity inside.
+class ViewTrigger : public RangeTrigger {
+public:
+  ViewTrigger(ViewPoint* owner, float range);
+
+  void OnEnter(RangeListNode* node) override;
+  void OnLeave(RangeListNode* node) override;
+
+private:
+  ViewPoint* m_owner;
+};
+
+// Handed every view point that a range query found.
+class ViewPointVisitor {
+public:
+  virtual void Visit(ViewPoint* viewPoint) = 0;
+
+protected:
+  ~ViewPointVisitor() = default;
+};
+
+// An entity's part in the area of interest: its node in the range list, its view trigger, the
+// view points that see it, and the per-tick report of its moves.
+class ViewPoint final : public Updatable {
+public:
+  explicit ViewPoint(Entity* entity);
+  // Deletes the node; Leave() has unlinked it.
+  ~ViewPoint();
+
+  void Enter(const BkVector3& position, const BkVector3& direction, float radius);
+  void Leave();
+  bool IsInWorld() const { return m_trigger != nullptr; }
+
+  void AddObserver(ViewPoint* viewer);
+  void RemoveObserver(ViewPoint* viewer);
+
+  // A move below 0.01 changes nothing; any longer move is carried out at once.
+  void SetPosition(const BkVector3& position);
+  void SetDirection(const BkVector3& direction);
+
+  void Update() override;
+  void OnRemoved() override;
+
+  // Calls (observer's entity->*fn)(this view point's entity) for every observer in order. An
+  // observer that leaves during the walk is skipped from then on; none is called twice.
+  void ForEachObserver(void (Entity::*fn)(Entity* other));
+
+  Entity* GetEntity() const { return m_entity; }
+  const std::vector<ViewPoint*>& GetObservers() const { return m_observers; }
+  ViewPointRangeListNode* GetNode() const { return m_node; }
+  ViewTrigger* GetTrigger() const { return m_trigger; }
+  bool IsDirty() const { return m_dirty; }
+
+  // 0 outside the world.
+  float GetViewRadius() const;
+  // Does nothing outside the world.
+  void SetViewRadius(float radius);
+  // Every other entity within radius in three dimensions, handed over in ascending order of
+  // their view points' addresses. Nothing outside the world.
+  void VisitInRange(float radius, ViewPointVisitor* visitor);
+
+private:
+  Entity* m_entity;
+  std::vector<ViewPoint*> m_observers;
+  ViewPointRangeListNode* m_node;
+  ViewTrigger* m_trigger;
+  bool m_dirty;
+  // Index of the observer that a running ForEachObserver visits; null when none runs.
+  std::size_t* m_observerCursor;
+};
+
+// The view point of an entity node, else null.
+ViewPoint* ToViewPoint(RangeListNode* node);
+
+}  // namespace Brask

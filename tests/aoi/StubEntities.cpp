@@ -1,0 +1,101 @@
+#include "StubEntities.h"
+
+#include "RangeList.h"
+
+#include <ostream>
+#include <sstream>
+
+namespace aoitest {
+
+std::string ToString(const Event& e) {
+  static const char* const kNames[] = {"enter", "leave", "moved", "enterWorld", "leaveWorld",
+                                       "destroyed"};
+  std::ostringstream out;
+  out << kNames[e.kind] << "(" << e.self << ", " << e.other << ")";
+  return out.str();
+}
+
+std::ostream& operator<<(std::ostream& out, const Event& e) { return out << ToString(e); }
+
+StubEntity::StubEntity(Brask::EntityType* type, int id, std::vector<Event>* log)
+    : Brask::Entity(type, id), m_log(log) {}
+
+StubEntity::~StubEntity() {
+  m_log->push_back({Event::DESTROYED, GetId(), 0});
+  if (destroyedFlag) *destroyedFlag = true;
+}
+
+void StubEntity::OnEnterView(Brask::Entity* other) {
+  m_log->push_back({Event::ENTER_VIEW, GetId(), other->GetId()});
+  if (onEnterView) onEnterView(this, other);
+}
+
+void StubEntity::OnLeaveView(Brask::Entity* other) {
+  m_log->push_back({Event::LEAVE_VIEW, GetId(), other->GetId()});
+}
+
+void StubEntity::OnEntityMoved(Brask::Entity* other) {
+  m_log->push_back({Event::MOVED, GetId(), other->GetId()});
+  if (onEntityMoved) onEntityMoved(this, other);
+}
+
+void StubEntity::OnEnterWorld() { m_log->push_back({Event::ENTER_WORLD, GetId(), 0}); }
+void StubEntity::OnLeaveWorld() { m_log->push_back({Event::LEAVE_WORLD, GetId(), 0}); }
+
+StubType::StubType(const char* name, std::vector<Event>* log)
+    : Brask::EntityType(0.0f, 0.0f, 0.0f, 0.0f), m_name(name), m_log(log) {}
+
+Brask::Entity* StubType::Create(int id) { return new StubEntity(this, id, m_log); }
+
+std::set<int> ObserverIds(const Brask::Entity* entity) {
+  std::set<int> ids;
+  for (Brask::ViewPoint* vp : entity->GetViewPoint()->GetObservers()) {
+    ids.insert(vp->GetEntity()->GetId());
+  }
+  return ids;
+}
+
+namespace {
+
+template <class Next, class Key>
+bool AxisSorted(const char* axis, Next next, Key key, std::set<Brask::RangeListNode*>* nodes,
+                std::string* why) {
+  Brask::RangeListNode* head = Brask::RangeList::Instance()->GetHead();
+  Brask::RangeListNode* prev = nullptr;
+  for (Brask::RangeListNode* n = next(head); n != Brask::RangeList::Instance()->GetTail();
+       n = next(n)) {
+    if (!n) {
+      *why = std::string(axis) + " list does not reach the tail";
+      return false;
+    }
+    if (prev && (key(n) < key(prev) ||
+                 (key(n) == key(prev) && n->GetTieRank() < prev->GetTieRank()))) {
+      *why = std::string(axis) + " list out of order at " + prev->ToString() + " / " + n->ToString();
+      return false;
+    }
+    nodes->insert(n);
+    prev = n;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RangeListIsSorted(std::string* why) {
+  using Node = Brask::RangeListNode;
+  std::set<Node*> inX;
+  std::set<Node*> inZ;
+  if (!AxisSorted("X", [](Node* n) { return n->GetNextX(); }, [](Node* n) { return n->X(); }, &inX,
+                  why) ||
+      !AxisSorted("Z", [](Node* n) { return n->GetNextZ(); }, [](Node* n) { return n->Z(); }, &inZ,
+                  why)) {
+    return false;
+  }
+  if (inX != inZ) {
+    *why = "the lists hold different nodes";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace aoitest
