@@ -7,8 +7,30 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <chrono>
 #include <thread>
+
+namespace {
+
+// True when `peer` is the local address of a socket of this process. Other programs on the
+// machine may connect to the fixed port too; their connections are not the test's.
+bool IsOwnSocket(const sockaddr_in& peer) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    sockaddr_in local = {};
+    socklen_t size = sizeof local;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) == 0 &&
+        local.sin_family == AF_INET && local.sin_port == peer.sin_port &&
+        local.sin_addr.s_addr == peer.sin_addr.s_addr) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 bool LogServer::Start() {
   m_listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -44,8 +66,14 @@ void LogServer::Stop() {
 
 void LogServer::Poll() {
   while (m_listener >= 0) {
-    const int fd = accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK);
+    sockaddr_in peer = {};
+    socklen_t size = sizeof peer;
+    const int fd = accept4(m_listener, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK);
     if (fd < 0) break;
+    if (!IsOwnSocket(peer)) {
+      close(fd);
+      continue;
+    }
     m_clients.push_back({fd, std::string()});
     ++m_accepted;
   }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-// A log server of the tests' own on 127.0.0.1:50001: accepts connections, cuts what they send
-// into frames and keeps every frame in order of arrival.
+// A log server of the tests' own on 127.0.0.1:50001: accepts the connections of this process,
+// cuts what they send into frames and keeps every frame in order of arrival.
 class LogServer {
 public:
   struct Frame {

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +22,26 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// CTest's resource lock orders the users of port 50001 within one test run only; other
+// checkouts on the same machine run these tests too, so every run also takes this lock file.
+class MachinePortLock : public ::testing::Environment {
+public:
+  void SetUp() override {
+    m_fd = open("/tmp/bk-port50001.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+    if (m_fd < 0 || flock(m_fd, LOCK_EX) != 0) ADD_FAILURE() << "cannot take the port lock";
+  }
+  void TearDown() override {
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
+  }
+
+private:
+  int m_fd = -1;
+};
+
+const ::testing::Environment* const g_portLock =
+    ::testing::AddGlobalTestEnvironment(new MachinePortLock);
+
 int OpenDescriptors() {
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
@@ -27,6 +49,27 @@ int OpenDescriptors() {
     ++count;
   }
   return count;
+}
+
+sockaddr_in LoopbackAddress() {
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return address;
+}
+
+// A socket connected to itself: bound to a loopback port, then connected to that same port.
+int SelfConnectedSocket() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address = LoopbackAddress();
+  socklen_t size = sizeof address;
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 class RemoteLogHandlerTest : public ::testing::Test {
@@ -212,28 +255,34 @@ TEST_F(RemoteLogHandlerTest, TheRemoteFactoryMakesAConfiguredHandler) {
   EXPECT_EQ(m_server.Frames()[0].line, "[DEBUG] configured\n");
 }
 
+TEST_F(RemoteLogHandlerTest, AConnectionToItselfIsGivenUpAndTriedAgain) {
+  Log("waiting");
+  const int fd = SelfConnectedSocket();
+  ASSERT_GE(fd, 0);
+  BkRemoteLogSession* session = new BkRemoteLogSession(&m_reactor, m_handler);
+  ASSERT_TRUE(session->Open(static_cast<unsigned int>(fd), 0));
+  EXPECT_TRUE(session->HasEnded());
+  EXPECT_FALSE(session->IsLive());
+  EXPECT_EQ(m_handler->GetPendingCount(), 1u);
+
+  ASSERT_TRUE(m_server.Start());
+  ASSERT_TRUE(PumpUntilFrames(1));
+  EXPECT_EQ(m_server.Lines(), std::vector<std::string>{"waiting\n"});
+  delete session;
+}
+
 TEST(SelfConnectionTest, TellsAConnectionToItselfFromOneToAnotherSocket) {
-  const int self = socket(AF_INET, SOCK_STREAM, 0);
+  const int self = SelfConnectedSocket();
   ASSERT_GE(self, 0);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(self, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  socklen_t size = sizeof address;
-  ASSERT_EQ(getsockname(self, reinterpret_cast<sockaddr*>(&address), &size), 0);
-  ASSERT_EQ(connect(self, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   EXPECT_TRUE(BkIsSelfConnection(static_cast<unsigned int>(self)));
 
-  // A listener on the same port is another socket: its connections are not to themselves.
   const int other = socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_GE(other, 0);
   const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in any = {};
-  any.sin_family = AF_INET;
-  any.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sockaddr_in any = LoopbackAddress();
   ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
   ASSERT_EQ(listen(listener, 1), 0);
-  size = sizeof any;
+  socklen_t size = sizeof any;
   ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&any), &size), 0);
   ASSERT_EQ(connect(other, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
   EXPECT_FALSE(BkIsSelfConnection(static_cast<unsigned int>(other)));
