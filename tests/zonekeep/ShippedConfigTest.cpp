@@ -22,7 +22,8 @@ std::string TodaysLogFile() {
 
 // Starts the shipped program, waiting for the port while a program outside this test run holds it.
 bool StartOnFixedPort(ServerProcess* server) {
-  for (int attempt = 0; attempt < 300; ++attempt) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(100);
+  while (std::chrono::steady_clock::now() < end) {
     server->StartShipped();
     if (server->WaitForOutput("acceptor is listening at 0.0.0.0:50001")) {
       return true;
