@@ -6,11 +6,83 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <tinyxml.h>
 
 namespace {
 const char* const kNotInitialized = "BkXmlDocument is not initialized.";
+const char* const kTooDeep = "Element nesting too deep";
+
+// The library's parser, ElementToSection and the section destructor recurse once per element
+// level, so a hostile text could exhaust the stack. No configuration comes near this depth.
+const int kMaxNesting = 256;
+
+// Where the markup that begins at text ends: just after the terminator for comments, CDATA,
+// declarations and end tags, just after the '>' of a start tag (quoted values may hold '>').
+// selfClosed tells whether a start tag ends in "/>"; null when the markup is not closed, which
+// the parser reports itself.
+const char* SkipMarkup(const char* text, bool* selfClosed) {
+  *selfClosed = false;
+  const char* end = nullptr;
+  if (std::strncmp(text, "<!--", 4) == 0) {
+    end = std::strstr(text + 4, "-->");
+    return end ? end + 3 : nullptr;
+  }
+  if (std::strncmp(text, "<![CDATA[", 9) == 0) {
+    end = std::strstr(text + 9, "]]>");
+    return end ? end + 3 : nullptr;
+  }
+  if (text[1] == '!' || text[1] == '?' || text[1] == '/') {
+    end = std::strchr(text, '>');
+    return end ? end + 1 : nullptr;
+  }
+  char quote = '\0';
+  for (const char* p = text + 1; *p; ++p) {
+    if (quote) {
+      quote = *p == quote ? '\0' : quote;
+    } else if (*p == '"' || *p == '\'') {
+      quote = *p;
+    } else if (*p == '>') {
+      *selfClosed = p[-1] == '/';
+      return p + 1;
+    }
+  }
+  return nullptr;
+}
+
+// False when elements in text nest deeper than kMaxNesting. Markup the parser would refuse
+// anyway may be counted loosely: it only has to stay on the safe side.
+bool NestingWithinLimit(const char* text) {
+  int depth = 0;
+  for (const char* p = std::strchr(text, '<'); p; p = std::strchr(p, '<')) {
+    bool selfClosed = false;
+    const char* next = SkipMarkup(p, &selfClosed);
+    if (p[1] == '/') {
+      --depth;
+    } else if (p[1] != '!' && p[1] != '?' && !selfClosed && ++depth > kMaxNesting) {
+      return false;
+    }
+    if (!next) {
+      return true;
+    }
+    p = next;
+  }
+  return true;
+}
+
+// The whole file as text, for the nesting check before the library parses it; the file is
+// rewound for the library.
+bool NestingWithinLimit(FILE* file) {
+  std::string text;
+  char chunk[4096];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
+    text.append(chunk, got);
+  }
+  std::rewind(file);
+  return NestingWithinLimit(text.c_str());
+}
 
 // Opens path for loading; null for anything but a readable regular file, since the library would
 // try to read a directory as a document of absurd length. O_NONBLOCK keeps a FIFO from blocking
@@ -50,9 +122,16 @@ bool BkXmlDocument::LoadFromFile(const char* path) {
   FILE* file = OpenRegularFile(path);
   if (!file) {
     parsed.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-  } else {
+    return TakeParsed(parsed);
+  }
+  const bool shallow = NestingWithinLimit(file);
+  if (shallow) {
     parsed.LoadFile(file, TIXML_DEFAULT_ENCODING);
-    std::fclose(file);
+  }
+  std::fclose(file);
+  if (!shallow) {
+    m_lastError = kTooDeep;
+    return false;
   }
   return TakeParsed(parsed);
 }
@@ -63,6 +142,10 @@ bool BkXmlDocument::LoadFromString(const char* text) {
     return false;
   }
   Clear();
+  if (!NestingWithinLimit(text)) {
+    m_lastError = kTooDeep;
+    return false;
+  }
   TiXmlDocument parsed;
   parsed.Parse(text, nullptr, TIXML_DEFAULT_ENCODING);
   return TakeParsed(parsed);

@@ -266,3 +266,46 @@ TEST(XmlDocument, ConvertsBetweenElementsAndSections) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Nested(const std::string& open, const std::string& close, int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += open;
+  for (int i = 0; i < depth; ++i) text += close;
+  return text;
+}
+
+}  // namespace
+
+// The parser and the tree conversions recurse once per level: a hostile file must not exhaust
+// the stack.
+TEST(XmlDocument, RefusesNestingDeepEnoughToExhaustTheStack) {
+  const std::string tooDeep = Nested("<a>", "</a>", 200000);
+  BkXmlDocument document;
+  ASSERT_TRUE(document.LoadFromString(kLoggerConfig));
+  EXPECT_FALSE(document.LoadFromString(tooDeep.c_str()));
+  EXPECT_EQ(document.GetRoot(), nullptr);
+  EXPECT_STREQ(document.GetLastError(), "Element nesting too deep");
+
+  TempFile file(tooDeep);
+  ASSERT_TRUE(document.LoadFromString(kLoggerConfig));
+  EXPECT_FALSE(document.LoadFromFile(file.Path()));
+  EXPECT_EQ(document.GetRoot(), nullptr);
+  EXPECT_STREQ(document.GetLastError(), "Element nesting too deep");
+}
+
+TEST(XmlDocument, NestingCountIgnoresMarkupThatOpensNoElement) {
+  // Self-closed elements, comments, CDATA, declarations and quoted '>' or '/>' open nothing.
+  const std::string flat = "<?xml version=\"1.0\"?><r>" +
+                           Nested("<e/><!-- <a> --><![CDATA[<b>]]><c x=\"/>\" y='>'/>", "", 5000) +
+                           "</r>";
+  const std::string deepest = Nested("<a x=\"1>\">", "</a>", 256);
+  const std::string deeper = Nested("<a x=\"1>\">", "</a>", 257);
+  BkXmlDocument document;
+  EXPECT_TRUE(document.LoadFromString(flat.c_str())) << document.GetLastError();
+  EXPECT_EQ(document.GetRoot()->GetChildCount(), 10000u);
+  EXPECT_TRUE(document.LoadFromString(deepest.c_str())) << document.GetLastError();
+  EXPECT_FALSE(document.LoadFromString(deeper.c_str()));
+  EXPECT_STREQ(document.GetLastError(), "Element nesting too deep");
+}
