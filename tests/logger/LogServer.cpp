@@ -32,43 +32,52 @@ bool IsOwnSocket(const sockaddr_in& peer) {
 
 }  // namespace
 
-bool LogServer::Start() {
-  m_listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-  if (m_listener < 0) return false;
+bool LogServer::Reserve() {
+  if (m_socket >= 0) return true;
+  m_socket = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  if (m_socket < 0) return false;
   const int on = 1;
-  setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in address = {};
   address.sin_family = AF_INET;
   address.sin_port = htons(50001);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   // A program outside this test run may hold the port for a while: wait for it, within reason.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  while (bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     if (errno != EADDRINUSE || std::chrono::steady_clock::now() > deadline) {
-      Stop();
+      Release();
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  if (listen(m_listener, 16) != 0) {
-    Stop();
-    return false;
-  }
+  return true;
+}
+
+bool LogServer::Start() {
+  if (!Reserve() || listen(m_socket, 16) != 0) return false;
+  m_listening = true;
   return true;
 }
 
 void LogServer::Stop() {
-  if (m_listener >= 0) close(m_listener);
-  m_listener = -1;
+  Release();
+  Reserve();
+}
+
+void LogServer::Release() {
+  if (m_socket >= 0) close(m_socket);
+  m_socket = -1;
+  m_listening = false;
   for (const Client& client : m_clients) close(client.fd);
   m_clients.clear();
 }
 
 void LogServer::Poll() {
-  while (m_listener >= 0) {
+  while (m_listening) {
     sockaddr_in peer = {};
     socklen_t size = sizeof peer;
-    const int fd = accept4(m_listener, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK);
+    const int fd = accept4(m_socket, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK);
     if (fd < 0) break;
     if (!IsOwnSocket(peer)) {
       close(fd);

@@ -16,13 +16,19 @@ public:
   };
 
   LogServer() = default;
-  ~LogServer() { Stop(); }
+  ~LogServer() { Release(); }
   LogServer(const LogServer&) = delete;
   LogServer& operator=(const LogServer&) = delete;
 
+  // Binds the port without listening: connects are refused, and no other program can take
+  // the port while the test runs.
+  bool Reserve();
+  // Listens, reserving the port first when needed.
   bool Start();
-  // Closes the listener and every connection.
+  // Closes the listener and every connection, keeping the port reserved.
   void Stop();
+  // Closes everything and frees the port.
+  void Release();
   // Accepts what is waiting and reads what has arrived; never blocks.
   void Poll();
   // Writes raw bytes to the newest connection.
@@ -39,7 +45,8 @@ private:
   };
   void CutFrames(Client& client);
 
-  int m_listener = -1;
+  int m_socket = -1;  // bound to the port
+  bool m_listening = false;
   std::vector<Client> m_clients;
   std::vector<Frame> m_frames;
   int m_accepted = 0;

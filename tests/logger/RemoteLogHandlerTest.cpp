@@ -75,6 +75,7 @@ int SelfConnectedSocket() {
 class RemoteLogHandlerTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    ASSERT_TRUE(m_server.Reserve());
     ASSERT_TRUE(m_reactor.Initialize());
     m_handler = new BkRemoteLogHandler(&m_reactor, "Zonekeep");
     m_handler->SetFormat("$S");
