@@ -40,7 +40,10 @@ void StubEntity::OnEntityMoved(Brask::Entity* other) {
 }
 
 void StubEntity::OnEnterWorld() { m_log->push_back({Event::ENTER_WORLD, GetId(), 0}); }
-void StubEntity::OnLeaveWorld() { m_log->push_back({Event::LEAVE_WORLD, GetId(), 0}); }
+void StubEntity::OnLeaveWorld() {
+  m_log->push_back({Event::LEAVE_WORLD, GetId(), 0});
+  if (onLeaveWorld) onLeaveWorld(this);
+}
 
 StubType::StubType(const char* name, std::vector<Event>* log)
     : Brask::EntityType(0.0f, 0.0f, 0.0f, 0.0f), m_name(name), m_log(log) {}

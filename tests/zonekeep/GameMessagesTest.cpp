@@ -68,6 +68,8 @@ struct MoveCase {
   BkVector3 direction;  // expected afterwards
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 const BkVector3 kOldPosition(7, 8, 9);

@@ -136,7 +136,10 @@ void RangeTrigger::MoveOn(bool axisX, float oldCentreX, float oldCentreZ) {
 }
 
 bool RangeTrigger::IsInside(float x, float z) const {
-  return IsInRect(x, z, m_lower.X(), m_upper.X(), m_lower.Z(), m_upper.Z());
+  // The bounds' keys, from one reading of the centre.
+  const float cx = m_central->X();
+  const float cz = m_central->Z();
+  return IsInRect(x, z, Low(cx, m_range), High(cx, m_range), Low(cz, m_range), High(cz, m_range));
 }
 
 bool RangeTrigger::IsInside(const RangeListNode* node) const {

@@ -45,7 +45,7 @@ void Region::Finalize() {
     auto first = m_entities.begin();
     Entity* entity = first->second;
     m_entities.erase(first);
-    entity->LeaveWorld();
+    Discard(entity);
   }
   DestroyEntityTypes();
 }
@@ -66,8 +66,18 @@ void Region::DestroyEntity(int id) {
   if (it == m_entities.end()) return;
   Entity* entity = it->second;
   m_entities.erase(it);
-  entity->LeaveWorld();
+  Discard(entity);
   FreeId(id);
+}
+
+void Region::Discard(Entity* entity) {
+  // One created but never put into the world has nothing to leave and is not in the update
+  // manager, which would otherwise delete it.
+  if (entity->IsInWorld()) {
+    entity->LeaveWorld();
+  } else {
+    delete entity;
+  }
 }
 
 Entity* Region::FindEntity(int id) const {

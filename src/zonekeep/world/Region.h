@@ -51,6 +51,8 @@ private:
   bool InitIdPool(int firstId, int lastId);
   int AllocId();
   void FreeId(int id);
+  // Takes an entity out of the world, or deletes it when it never entered.
+  void Discard(Entity* entity);
   bool OnTick();
   static void TickCallback(int fd, short events, void* arg);
 

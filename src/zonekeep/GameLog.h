@@ -1,0 +1,25 @@
+#pragma once
+
+#include "BkLogger.h"
+
+#include <sstream>
+
+namespace Brask {
+
+enum LogLevel { LOG_DEBUG = 2, LOG_INFO = 3, LOG_FATAL = 6 };
+
+bool IsLevelEnabled(BkLogger* logger, int level);
+
+// Writes the parts, streamed one after the other, as one line at `level` when the logger has
+// that level enabled; nothing is formatted otherwise.
+template <typename... Parts>
+void LogLine(BkLogger* logger, int level, const Parts&... parts) {
+  if (!IsLevelEnabled(logger, level)) {
+    return;
+  }
+  std::ostringstream text;
+  (text << ... << parts);
+  logger->Log(level, text.str().c_str());
+}
+
+}  // namespace Brask

@@ -1,0 +1,45 @@
+#include "Player.h"
+
+#include "BkPacketSocket.h"
+#include "GameMessages.h"
+
+namespace Brask {
+
+void Player::AttachSession(BkPacketSocket* session) {
+  m_session = session;
+  SendReport(MSG_PLAYER_CREATED, this);
+}
+
+bool Player::SendPacket(const BkPacket* packet) {
+  if (!m_session) {
+    return false;
+  }
+  return m_session->SendPacket(packet);
+}
+
+void Player::OnLeaveView(Entity* other) {
+  if (m_session) {
+    const BkPacket packet = MakeLeftView(other->GetId());
+    SendPacket(&packet);
+  }
+}
+
+void Player::OnEnterView(Entity* other) {
+  if (m_session) {
+    SendReport(MSG_ENTER_VIEW, other);
+  }
+}
+
+void Player::OnEntityMoved(Entity* other) {
+  if (m_session) {
+    SendReport(MSG_MOVE, other);
+  }
+}
+
+void Player::SendReport(unsigned short opcode, Entity* about) {
+  const BkPacket packet =
+      MakeEntityReport(opcode, about->GetId(), about->GetPosition(), about->GetDirection());
+  SendPacket(&packet);
+}
+
+}  // namespace Brask

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "BkApplication.h"
+
+#include <string>
+
+class BkISocketCreator;
+class BkPacket;
+class BkSocketAcceptor;
+class Session;
+
+// The region server: starts the script host, the world with its NPCs and the listening socket,
+// turns client traffic into changes of the world, and tears it all down after the loop.
+class RegionServer : public BkApplication {
+public:
+  RegionServer(int argc, char** argv);
+  ~RegionServer() override;
+
+  bool OnInit() override;
+  void OnExit() override;
+  void OnEvent(int) override {}
+
+  // Listens on "acceptor.ip" (default "0.0.0.0") and "acceptor.port" (default 60000).
+  bool StartAcceptor();
+
+  void HandlePacket(Session* session, BkPacket* packet);
+  void OnSessionClosed(Session* session);
+
+private:
+  void HandlePlayerRequest(Session* session);
+  void HandleMove(Session* session, BkPacket* packet);
+
+  BkISocketCreator* m_socketCreator;
+  BkSocketAcceptor* m_acceptor;
+  std::string m_acceptorIp;
+  unsigned short m_acceptorPort;
+};
+
+namespace Brask {
+
+// A float with a whole part below n and two decimals, drawn from rand(): whole part first,
+// then the hundredths.
+float RandomFloat(int n);
+
+}  // namespace Brask

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "BkPacketSocket.h"
+
+class RegionServer;
+
+// One client connection: logs its events on the "socket" logger and hands every packet and its
+// close to the region server.
+class Session : public BkPacketSocket {
+public:
+  Session(BkIOReactor* reactor, RegionServer* server);
+
+  // The player entity bound to this connection; 0 while there is none.
+  int EntityID() const { return m_entityId; }
+  void SetEntityID(int id) { m_entityId = id; }
+
+  void OnConnect() override;
+  void OnDisconnect(bool timedOut) override;
+  void OnError(int code, const char* text) override;
+  void OnPacket(BkPacket* packet) override;
+
+private:
+  RegionServer* m_server;
+  int m_entityId;
+};
