@@ -71,11 +71,11 @@ TEST_F(GfxDeviceTest, TextureTimesDiffuseWithPointSamplingAndTopRowAtVZero) {
     Frame(0xFF000000);
     m_device->SetTexture(0, grid);
     DrawQuad(-1, 1, 1, -1, 0.5f, 0xFFFFFFFF);
-    // The tile's line runs along its first rows and columns (top-left), the rest is plain.
+    // Grid lines run along the tile's first rows and columns (top-left); texel (8, 8) is plain.
     EXPECT_TRUE(ColourNear(Pixel(0, 0), 0xFF4E5A3A, 0));
-    EXPECT_TRUE(ColourNear(Pixel(80, 60), 0xFF8F9A6B, 0));
+    EXPECT_TRUE(ColourNear(Pixel(20, 15), 0xFF8F9A6B, 0));
     DrawQuad(-1, 1, 1, -1, 0.5f, 0xFF808080);
-    EXPECT_TRUE(ColourNear(Pixel(80, 60), 0xFF484D36, 2));
+    EXPECT_TRUE(ColourNear(Pixel(20, 15), 0xFF484D36, 2));
     m_device->SetTexture(0, nullptr);
     grid->Release();
     DrawQuad(-1, 1, 1, -1, 0.5f, 0xFF102030);  // without a texture the diffuse colour alone

@@ -3,6 +3,7 @@
 // context; a resource released after its device only frees its own memory.
 #pragma once
 
+#include <cstddef>
 #include <set>
 #include <vector>
 

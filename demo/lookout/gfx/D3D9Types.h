@@ -5,15 +5,15 @@
 
 #include "D3DXMath.h"
 
-typedef long HRESULT;
+typedef int32_t HRESULT;  // negative for failures
 typedef unsigned long ULONG;
 typedef uint32_t DWORD;
 typedef int BOOL;
 
 const HRESULT D3D_OK = 0;
-const HRESULT D3DERR_INVALIDCALL = static_cast<HRESULT>(0x8876086CL);
-const HRESULT D3DERR_NOTAVAILABLE = static_cast<HRESULT>(0x8876086AL);
-const HRESULT E_FAIL = static_cast<HRESULT>(0x80004005L);
+const HRESULT D3DERR_INVALIDCALL = static_cast<HRESULT>(0x8876086Cu);
+const HRESULT D3DERR_NOTAVAILABLE = static_cast<HRESULT>(0x8876086Au);
+const HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 inline bool FAILED(HRESULT hr) { return hr < 0; }
 inline bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 

@@ -1,5 +1,5 @@
-// Writes the ground texture: a 64 x 64 24-bit Windows bitmap of an earth-coloured tile with a
-// darker grid line along two edges, so that repeated tiles form a grid.
+// Writes the ground texture: a 64 x 64 24-bit Windows bitmap of an earth-coloured tile crossed by
+// darker grid lines every 16 texels, so that repeated tiles form one even grid.
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: MakeGrid output.bmp\n");
         return 1;
     }
-    const uint32_t size = 64, line = 3;
+    const uint32_t size = 64, cell = 16, line = 2;
     const uint32_t rowBytes = size * 3;  // a multiple of 4 already
     std::vector<uint8_t> out;
     out.push_back('B');
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     Put32(out, 0);
     for (uint32_t y = 0; y < size; ++y) {
         for (uint32_t x = 0; x < size; ++x) {
-            const bool edge = x < line || y < line;
+            const bool edge = x % cell < line || y % cell < line;
             const uint32_t rgb = edge ? 0x4E5A3A : 0x8F9A6B;
             out.push_back(static_cast<uint8_t>(rgb));        // blue
             out.push_back(static_cast<uint8_t>(rgb >> 8));   // green

@@ -1,0 +1,139 @@
+#include <unistd.h>
+
+#include "Camera.h"
+#include "Entity.h"
+#include "EntityResources.h"
+#include "GpuTestSupport.h"
+#include "Ground.h"
+#include "Hud.h"
+#include "HudFont.h"
+#include "LabelRenderer.h"
+#include "SceneRenderer.h"
+#include "SessionTestSupport.h"
+
+namespace {
+
+class SceneTest : public GpuTest {
+protected:
+    void SetUp() override {
+        GpuTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_EQ(chdir(LOOKOUT_RES_DIR "/.."), 0);  // the program's directory, where res/ lives
+        std::string error;
+        ASSERT_TRUE(LoadEntityResources(m_device, &error)) << error;
+        ASSERT_TRUE(LabelRenderer::Instance()->Init(m_device, 100, 48, 15)) << GfxGetLastError();
+        m_hud = new HudFont(m_device, "宋体", 12, 0xFF000000);
+        ASSERT_TRUE(m_hud->IsLoaded()) << GfxGetLastError();
+        m_ground = new Ground(m_device, "res/bk.bmp", 10000, 10000, 100, 100);
+        ASSERT_TRUE(m_ground->IsLoaded()) << GfxGetLastError();
+        m_camera.SetPosition(D3DXVECTOR3(0, 100, -100));
+        m_camera.SetLook(D3DXVECTOR3(0, -0.8f, 0.8f));
+    }
+    void TearDown() override {
+        // Every GPU resource goes before the device.
+        m_session.DeleteEntities();
+        if (m_device) UnbindResources(m_device);
+        delete m_ground;
+        delete m_hud;
+        LabelRenderer::Instance()->Release();
+        ReleaseEntityResources();
+        if (m_device) {
+            EXPECT_EQ(m_device->GetLiveResourceCount(), 0u);
+        }
+        GpuTest::TearDown();
+    }
+    void Deliver(BkPacket packet) { m_session.HandlePacket(&packet); }
+    void Render(bool wireframeOnly = false) {
+        DrawFrame(m_device, &m_camera, kWidth, kHeight, m_ground, m_hud,
+                    HudLines(12.5f, m_session.GetPlayer(), GetEntityCount()), wireframeOnly);
+    }
+    // Pixels in the rectangle whose colour is near the given one.
+    int CountNear(unsigned left, unsigned top, unsigned right, unsigned bottom, uint32_t colour, int tolerance) {
+        IDirect3DSurface9* back = nullptr;
+        m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+        D3DLOCKED_RECT locked;
+        back->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+        int count = 0;
+        for (unsigned y = top; y < bottom; ++y) {
+            for (unsigned x = left; x < right; ++x) {
+                if (ColourNear(static_cast<const uint32_t*>(locked.pBits)[y * kWidth + x], colour, tolerance)) ++count;
+            }
+        }
+        back->UnlockRect();
+        back->Release();
+        return count;
+    }
+
+    Camera m_camera;
+    RecordingSender m_sender;
+    GameSession m_session{&m_camera, &m_sender};
+    HudFont* m_hud = nullptr;
+    Ground* m_ground = nullptr;
+};
+
+TEST_F(SceneTest, LabelTextureShowsTheIdCentredOnTransparentTexels) {
+    Entity e(42);
+    IDirect3DTexture9* label = e.GetLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Width(), 100u);
+    EXPECT_EQ(label->Height(), 48u);
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(label->GetSurfaceLevel(0, &surface), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const uint32_t* texels = static_cast<const uint32_t*>(locked.pBits);
+    int inked = 0, left = 100, right = 0;
+    for (unsigned y = 0; y < 48; ++y) {
+        for (unsigned x = 0; x < 100; ++x) {
+            const uint32_t t = texels[y * 100 + x];
+            if ((t >> 24) == 0xFF) {
+                EXPECT_TRUE(ColourNear(t, 0xFFD38227u, 0));
+                ++inked;
+                left = std::min<int>(left, x);
+                right = std::max<int>(right, x);
+            } else if ((t >> 24) == 0) {
+                EXPECT_EQ(t & 0xFFFFFF, 0u);
+            }
+        }
+    }
+    EXPECT_EQ(texels[0], 0u);
+    EXPECT_EQ(texels[48 * 100 - 1], 0u);
+    surface->UnlockRect();
+    surface->Release();
+    EXPECT_GT(inked, 50);
+    EXPECT_NEAR((left + right) / 2.0, 50.0, 3.0);  // centred
+}
+
+TEST_F(SceneTest, FrameShowsGroundEntitiesLabelsAndTheTextDisplay) {
+    Deliver(Report(kOwnPlayer, 21, BkVector3(0, 0, 0), BkVector3()));
+    Deliver(Report(kEntityMoved, 21, BkVector3(0, 25, 0), BkVector3()));
+    Deliver(Report(kEntityEntered, 3, BkVector3(-30, 10, 40), BkVector3(0, 1, 0)));
+    m_camera.Walk(80);  // the wheel brings the camera closer
+    Render();
+    IDirect3DSurface9* back = nullptr;
+    m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    D3DXSaveSurfaceToFileA((testing::TempDir() + "lookout_scene.png").c_str(), D3DXIFF_PNG, back, nullptr, nullptr);
+    back->Release();
+
+    // Ground in the lower half: the tile and its grid lines, point sampled.
+    EXPECT_GT(CountNear(0, 80, kWidth, kHeight, 0xFF8F9A6B, 0), 500);
+    EXPECT_GT(CountNear(0, 80, kWidth, kHeight, 0xFF4E5A3A, 0), 20);
+    // The player in the middle of the picture, solid orange with black wire edges.
+    EXPECT_GT(CountNear(50, 75, 110, 115, 0xFFD38227, 1), 20);
+    EXPECT_GT(CountNear(50, 75, 110, 115, 0xFF000000, 0), 10);
+    // Labels: the label colour times the quad's, above the entities.
+    EXPECT_GT(CountNear(0, 0, kWidth, 70, 0xFFAE4206, 3), 10);
+    // The text display: black glyphs in the top-left corner.
+    EXPECT_GT(CountNear(0, 0, 80, 56, 0xFF000000, 40), 30);
+    EXPECT_EQ(CountNear(90, 0, kWidth, 12, 0xFF000000, 40), 0);
+}
+
+TEST_F(SceneTest, WireFrameOnlyDrawsNoSolidPass) {
+    Deliver(Report(kOwnPlayer, 21, BkVector3(0, 25, 0), BkVector3()));
+    m_camera.Walk(80);
+    Render(true);
+    EXPECT_EQ(CountNear(50, 75, 110, 115, 0xFFD38227, 1), 0);
+    EXPECT_GT(CountNear(50, 75, 110, 115, 0xFF000000, 0), 10);
+}
+
+}  // namespace
