@@ -68,6 +68,6 @@ int main(int argc, char** argv) {
     std::copy(bytes.begin(), bytes.end(), exact.get());
     LLVMFuzzerTestOneInput(exact.get(), bytes.size());
   }
-  std::printf("replayed %zu inputs\n", inputs.size());
+  std::fprintf(stderr, "replayed %zu inputs\n", inputs.size());
   return 0;
 }

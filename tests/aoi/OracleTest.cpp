@@ -14,7 +14,14 @@ namespace {
 
 using Pair = std::pair<int, int>;  // (viewer, seen)
 
-class OracleTest : public WorldTest, public ::testing::WithParamInterface<unsigned> {
+// A seed, and where the region lies: far from the origin a float's step is 2, so radii below it
+// put a square's bounds onto its centre's key.
+struct OracleParam {
+  unsigned seed;
+  float origin;
+};
+
+class OracleTest : public WorldTest, public ::testing::WithParamInterface<OracleParam> {
 protected:
   // The strict square, with the same float arithmetic as the bounds' keys.
   static bool Sees(const Brask::Entity* viewer, const Brask::Entity* seen) {
@@ -91,11 +98,13 @@ protected:
     std::advance(it, std::uniform_int_distribution<int>(0, int(m_entities.size()) - 1)(m_rng));
     return it->first;
   }
-  int Coord() { return std::uniform_int_distribution<int>(-1000, 1000)(m_rng); }
+  float Coord() {
+    return GetParam().origin + float(std::uniform_int_distribution<int>(-1000, 1000)(m_rng));
+  }
   int Small() { return std::uniform_int_distribution<int>(-4, 4)(m_rng); }
   float Radius() {
-    static const float kRadii[] = {0.0f, 1.0f, 50.0f, 120.0f, 300.0f, 650.0f, 800.0f, 2500.0f};
-    return kRadii[std::uniform_int_distribution<int>(0, 7)(m_rng)];
+    static const float kRadii[] = {0.0f, 0.5f, 1.0f, 50.0f, 120.0f, 300.0f, 650.0f, 800.0f, 2500.0f};
+    return kRadii[std::uniform_int_distribution<int>(0, 8)(m_rng)];
   }
   bool Coin() { return std::uniform_int_distribution<int>(0, 1)(m_rng) == 1; }
 
@@ -113,16 +122,16 @@ protected:
 };
 
 TEST_P(OracleTest, ViewRelationsFollowTheCoordinatesAfterEveryStep) {
-  m_rng.seed(GetParam());
+  m_rng.seed(GetParam().seed);
   int nextId = 1;
   for (int i = 0; i < 150; ++i) {
-    Spawn(nextId++, float(Coord()), float(Coord()), Radius());
+    Spawn(nextId++, Coord(), Coord(), Radius());
     Check("enter");
   }
   for (int op = 0; op < 1200 && !HasFatalFailure(); ++op) {
     const int kind = std::uniform_int_distribution<int>(0, 11)(m_rng);
     if (m_entities.size() < 2 || kind == 0) {
-      Spawn(nextId++, float(Coord()), float(Coord()), Radius());
+      Spawn(nextId++, Coord(), Coord(), Radius());
       Check("enter");
       continue;
     }
@@ -161,7 +170,7 @@ TEST_P(OracleTest, ViewRelationsFollowTheCoordinatesAfterEveryStep) {
         break;
       }
       case 6:
-        Step("long jump", id, float(Coord()), float(Coord()));
+        Step("long jump", id, Coord(), Coord());
         break;
       case 7: {
         const float r = Get(id)->GetViewRadius();
@@ -189,7 +198,10 @@ TEST_P(OracleTest, ViewRelationsFollowTheCoordinatesAfterEveryStep) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, OracleTest, ::testing::Values(1u, 7u, 2024u));
+INSTANTIATE_TEST_SUITE_P(Seeds, OracleTest,
+                         ::testing::Values(OracleParam{1, 0.0f}, OracleParam{7, 0.0f},
+                                           OracleParam{2024, 0.0f}, OracleParam{99, 16777216.0f},
+                                           OracleParam{93, -1.0e9f}));
 
 }  // namespace
 }  // namespace aoitest

@@ -30,7 +30,8 @@ RangeListNode::RangeListNode(int type, int tieRank)
       m_nextZ(nullptr),
       m_prevZ(nullptr),
       m_type(type),
-      m_tieRank(tieRank) {}
+      m_tieRank(tieRank),
+      m_group(nullptr) {}
 
 RangeListNode::~RangeListNode() = default;
 
@@ -91,23 +92,28 @@ void RangeListNode::ShuffleZ(float oldX, float oldZ) {
   ShuffleOn(kAxisZ, oldZ, oldX, oldZ);
 }
 
+bool RangeListNode::Before(const Axis& axis, const RangeListNode* a, const RangeListNode* b) {
+  return Before((a->*axis.key)(), a->m_tieRank, (b->*axis.key)(), b->m_tieRank);
+}
+
+RangeListNode* RangeListNode::Neighbour(const Axis& axis, bool up) const {
+  RangeListNode* RangeListNode::*step = up ? axis.next : axis.prev;
+  RangeListNode* n = this->*step;
+  while (n && SameGroup(n)) n = n->*step;
+  return n;
+}
+
 void RangeListNode::ShuffleOn(const Axis& axis, float oldKey, float oldX, float oldZ) {
   assert(!s_walking && "range list changed from a crossing report");
   if (s_walking) return;
   const float key = (this->*axis.key)();
   const double moved = static_cast<double>(key) - static_cast<double>(oldKey);
   // A change within the tolerance walks only when it left the node out of order (a tie).
-  RangeListNode* next = this->*axis.next;
-  RangeListNode* prev = this->*axis.prev;
-  const bool nextBelow = next->m_type != TYPE_TERMINATOR &&
-                         ((next->*axis.key)() < key ||
-                          ((next->*axis.key)() == key && next->m_tieRank < m_tieRank));
-  const bool prevAbove = prev->m_type != TYPE_TERMINATOR &&
-                         (key < (prev->*axis.key)() ||
-                          ((prev->*axis.key)() == key && m_tieRank < prev->m_tieRank));
-  if (moved > kTolerance || nextBelow) {
+  RangeListNode* next = Neighbour(axis, true);
+  RangeListNode* prev = Neighbour(axis, false);
+  if (moved > kTolerance || (next->m_type != TYPE_TERMINATOR && Before(axis, next, this))) {
     Walk(axis, true, key, oldX, oldZ);
-  } else if (moved < -kTolerance || prevAbove) {
+  } else if (moved < -kTolerance || (prev->m_type != TYPE_TERMINATOR && Before(axis, this, prev))) {
     Walk(axis, false, key, oldX, oldZ);
   }
 }
@@ -117,14 +123,16 @@ void RangeListNode::Walk(const Axis& axis, bool up, float key, float oldX, float
   RangeListNode* target = nullptr;
   s_walking = true;
   for (RangeListNode* q = this->*step; q; q = q->*step) {
+    // The other nodes of this node's group move in the same operation; it orders them after.
+    if (SameGroup(q)) continue;
     if (q->m_type == TYPE_TERMINATOR) {
       if (!target) target = q;
       break;
     }
     const float k = (q->*axis.key)();
     // Whether this node belongs beyond q in the direction of the walk.
-    const bool passed = up ? (k < key || (k == key && q->m_tieRank < m_tieRank))
-                           : (key < k || (k == key && m_tieRank < q->m_tieRank));
+    const bool passed = up ? Before(k, q->m_tieRank, key, m_tieRank)
+                           : Before(key, m_tieRank, k, q->m_tieRank);
     if (!passed) {
       if (!target) target = q;
       const double gap = static_cast<double>(k) - static_cast<double>(key);
@@ -137,6 +145,19 @@ void RangeListNode::Walk(const Axis& axis, bool up, float key, float oldX, float
   if (!target || target->*(up ? axis.prev : axis.next) == this) return;
   (this->*axis.unlink)();
   (this->*axis.insertBefore)(up ? target : target->*axis.next);
+}
+
+void RangeListNode::OrderGroupX() { OrderGroupOn(kAxisX); }
+void RangeListNode::OrderGroupZ() { OrderGroupOn(kAxisZ); }
+
+void RangeListNode::OrderGroupOn(const Axis& axis) {
+  // Each node stands right among the others, so members of a group that are out of order with
+  // each other have nothing else between them: moving past group members only is enough.
+  for (RangeListNode* next = this->*axis.next; next && SameGroup(next) && Before(axis, next, this);
+       next = this->*axis.next) {
+    (this->*axis.unlink)();
+    (this->*axis.insertBefore)(next->*axis.next);
+  }
 }
 
 void RangeListNode::Report(const Axis& axis, RangeListNode* q, float oldX, float oldZ) {

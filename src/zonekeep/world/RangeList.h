@@ -45,6 +45,13 @@ public:
   void ShuffleX(float oldX, float oldZ);
   void ShuffleZ(float oldX, float oldZ);
 
+  // The nodes of one group (a trigger's bounds and its central node) move together: their walks
+  // pass each other unseen, and once all have walked, OrderGroupX/Z on each member (twice over)
+  // puts them in order among themselves. Null: no group.
+  void SetGroup(const void* group) { m_group = group; }
+  void OrderGroupX();
+  void OrderGroupZ();
+
   int GetType() const { return m_type; }
   int GetTieRank() const { return m_tieRank; }
   RangeListNode* GetNextX() const { return m_nextX; }
@@ -66,8 +73,16 @@ private:
   struct Axis;
   static const Axis kAxisX;
   static const Axis kAxisZ;
+  // The list order: by key, equal keys by tie rank.
+  static bool Before(float keyA, int rankA, float keyB, int rankB) {
+    return keyA < keyB || (keyA == keyB && rankA < rankB);
+  }
+  static bool Before(const Axis& axis, const RangeListNode* a, const RangeListNode* b);
+  bool SameGroup(const RangeListNode* q) const { return m_group && q->m_group == m_group; }
+  RangeListNode* Neighbour(const Axis& axis, bool up) const;
   void ShuffleOn(const Axis& axis, float oldKey, float oldX, float oldZ);
   void Walk(const Axis& axis, bool up, float key, float oldX, float oldZ);
+  void OrderGroupOn(const Axis& axis);
   void Report(const Axis& axis, RangeListNode* q, float oldX, float oldZ);
 
   RangeListNode* m_nextX;
@@ -76,6 +91,7 @@ private:
   RangeListNode* m_prevZ;
   int m_type;
   int m_tieRank;
+  const void* m_group;
 
   static bool s_walking;
 };

@@ -1,6 +1,5 @@
 #include "RangeTrigger.h"
 
-#include <algorithm>
 #include <cassert>
 
 namespace Brask {
@@ -56,7 +55,10 @@ RangeTrigger::RangeTrigger(RangeListNode* central, float range)
       m_wasMinZ(0.0f),
       m_wasMaxZ(0.0f),
       m_upper(this, true),
-      m_lower(this, false) {}
+      m_lower(this, false) {
+  m_upper.SetGroup(this);
+  m_lower.SetGroup(this);
+}
 
 RangeTrigger::~RangeTrigger() = default;
 
@@ -66,6 +68,7 @@ void RangeTrigger::Insert() {
   assert(nextXNode && nextZNode);
   assert(!RangeListNode::IsWalking() && "range list changed from a crossing report");
   if (!nextXNode || !nextZNode || RangeListNode::IsWalking()) return;
+  m_central->SetGroup(this);
   // Range 0 puts both bounds on the centre's keys, where the upper bound goes first.
   m_upper.InsertBeforeX(m_central);
   m_upper.InsertBeforeZ(m_central);
@@ -77,6 +80,7 @@ void RangeTrigger::Insert() {
   RememberSquare(cx, cz, 0.0f);
   m_upper.Shuffle(cx, cz);
   m_lower.Shuffle(cx, cz);
+  OrderGroup();
   SetRange(m_oldRange);
 }
 
@@ -84,6 +88,7 @@ void RangeTrigger::Remove() {
   SetRange(0.0f);
   m_lower.Remove();
   m_upper.Remove();
+  m_central->SetGroup(nullptr);
 }
 
 void RangeTrigger::SetRange(float range) {
@@ -92,45 +97,26 @@ void RangeTrigger::SetRange(float range) {
   const float cx = m_central->X();
   const float cz = m_central->Z();
   RememberSquare(cx, cz, m_oldRange);
-  // The bounds move apart or together, so neither can stand in the other's way.
   m_lower.Shuffle(Low(cx, m_oldRange), Low(cz, m_oldRange));
   m_upper.Shuffle(High(cx, m_oldRange), High(cz, m_oldRange));
+  OrderGroup();
   m_oldRange = m_range;
 }
 
 void RangeTrigger::Move(float oldCentreX, float oldCentreZ) {
   RememberSquare(oldCentreX, oldCentreZ, m_range);
-  MoveOn(true, oldCentreX, oldCentreZ);
-  MoveOn(false, oldCentreX, oldCentreZ);
+  m_central->Shuffle(oldCentreX, oldCentreZ);
+  m_lower.Shuffle(Low(oldCentreX, m_range), Low(oldCentreZ, m_range));
+  m_upper.Shuffle(High(oldCentreX, m_range), High(oldCentreZ, m_range));
+  OrderGroup();
 }
 
-void RangeTrigger::MoveOn(bool axisX, float oldCentreX, float oldCentreZ) {
-  struct Mover {
-    RangeListNode* node;
-    float oldX, oldZ;
-    float oldKey;
-  };
-  const float r = m_range;
-  Mover movers[3] = {
-      {&m_lower, Low(oldCentreX, r), Low(oldCentreZ, r), 0.0f},
-      {m_central, oldCentreX, oldCentreZ, 0.0f},
-      {&m_upper, High(oldCentreX, r), High(oldCentreZ, r), 0.0f},
-  };
-  for (Mover& m : movers) m.oldKey = axisX ? m.oldX : m.oldZ;
-  // Their order in the list before the move.
-  std::sort(std::begin(movers), std::end(movers), [](const Mover& a, const Mover& b) {
-    return a.oldKey < b.oldKey ||
-           (a.oldKey == b.oldKey && a.node->GetTieRank() < b.node->GetTieRank());
-  });
-  // The node in front walks first, so no node meets one of its own that has not moved yet.
-  const float newCentre = axisX ? m_central->X() : m_central->Z();
-  const float oldCentre = axisX ? oldCentreX : oldCentreZ;
-  if (newCentre > oldCentre) std::reverse(std::begin(movers), std::end(movers));
-  for (const Mover& m : movers) {
-    if (axisX) {
-      m.node->ShuffleX(m.oldX, m.oldZ);
-    } else {
-      m.node->ShuffleZ(m.oldX, m.oldZ);
+void RangeTrigger::OrderGroup() {
+  RangeListNode* const members[] = {&m_lower, m_central, &m_upper};
+  for (int pass = 0; pass < 2; ++pass) {
+    for (RangeListNode* n : members) {
+      n->OrderGroupX();
+      n->OrderGroupZ();
     }
   }
 }

@@ -48,8 +48,9 @@ public:
   // Closes the square, then unlinks both bounds.
   void Remove();
   void SetRange(float range);
-  // The central node's keys changed from (oldCentreX, oldCentreZ): walks the central node and
-  // both bounds to their places, for a move of any length.
+  // The central node's keys changed from (oldCentreX, oldCentreZ): walks the central node, then
+  // both bounds, to their places, for a move of any length. A node is the centre of at most one
+  // trigger.
   void Move(float oldCentreX, float oldCentreZ);
 
   bool IsInside(float x, float z) const;
@@ -67,7 +68,8 @@ private:
   static float High(float centre, float range) { return centre + range; }
   void RememberSquare(float centreX, float centreZ, float range);
   bool WasInside(float x, float z) const;
-  void MoveOn(bool axisX, float oldCentreX, float oldCentreZ);
+  // Puts the bounds and the centre in order among themselves after they walked.
+  void OrderGroup();
 
   RangeListNode* m_central;
   float m_range;
