@@ -118,9 +118,11 @@ void BkSocket::HandleSend() {
 }
 
 void BkSocket::HandleClose(bool timedOut) {
+  // The owner of a socket without remover may destroy it in OnDisconnect, and the remover may
+  // destroy it in OnRemove: nothing of it is touched after either call.
+  ISocketRemover* remover = m_remover;
   OnDisconnect(timedOut);
-  // The remover may destroy this socket: nothing of it is touched afterwards.
-  if (m_remover != nullptr) m_remover->OnRemove(this);
+  if (remover != nullptr) remover->OnRemove(this);
 }
 
 void BkSocket::Shutdown(int how) {

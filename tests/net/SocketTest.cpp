@@ -24,6 +24,7 @@ struct ByteSocket : BkSocket {
     ++disconnects;
     lastTimedOut = timedOut;
     if (sink != nullptr) ++*sink;
+    if (deleteOnDisconnect) delete this;
   }
   void OnError(int code, const char* text) override { errors.push_back({code, text}); }
   int OnRecv(const unsigned char* data, unsigned int len) override {
@@ -41,6 +42,7 @@ struct ByteSocket : BkSocket {
   std::vector<std::string> calls;
   std::vector<int> consume;  // results of the next OnRecv calls; then everything
   int* sink = nullptr;       // also counts disconnects, readable after the socket is gone
+  bool deleteOnDisconnect = false;  // an owner that destroys the socket as soon as it ends
 };
 
 struct SocketFixture : ::testing::Test {
@@ -181,6 +183,16 @@ TEST_F(SocketFixture, DestroyingAnOpenSocketClosesItSilently) {
   EXPECT_EQ(disconnects, 0);
   char c;
   EXPECT_EQ(recv(pair.client, &c, 1, 0), 0);  // the descriptor was closed
+}
+
+TEST_F(SocketFixture, SocketDestroyedByItsOwnerInOnDisconnectIsNotTouchedAfterwards) {
+  int disconnects = 0;
+  socket->sink = &disconnects;
+  socket->deleteOnDisconnect = true;
+  ASSERT_TRUE(OpenServer());
+  close(pair.TakeClient());
+  ASSERT_TRUE(PumpUntil(reactor, [&] { return disconnects == 1; }));
+  socket = nullptr;
 }
 
 TEST_F(SocketFixture, OutputCeilingEndsTheConnectionThroughTheClosepath) {
