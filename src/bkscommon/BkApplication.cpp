@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "BkConsoleSignals.h"
 #include "BkLogRecord.h"
 #include "BkLoggerManager.h"
+#include "BkRemoteLogHandler.h"
 #include "BkXmlDocument.h"
 
 BkIOReactor g_reactor;
@@ -72,7 +74,9 @@ BkApplication::BkApplication(int argc, char** argv) : m_postConfigCheck(false), 
     std::fprintf(stderr, "init logger error.\n");
     std::exit(kStartupFailure);
   }
-  BkLoggerManager::Configure(m_appInfo.name, loggerSection);
+  std::vector<BkLogHandlerFactory*> factories;
+  factories.push_back(new BkRemoteLogHandlerFactory(m_appInfo.name, GetReactor()));
+  BkLoggerManager::Configure(m_appInfo.name, loggerSection, factories);
   if (m_postConfigCheck && !PostConfigCheck()) {
     std::exit(-1);
   }

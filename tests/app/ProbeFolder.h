@@ -1,0 +1,49 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Runs copies of the probe program (a server on BkApplication) as child processes.
+
+std::string ReadText(const std::filesystem::path& path);
+void WriteText(const std::filesystem::path& path, const std::string& text);
+
+struct Outcome {
+  bool exited = false;
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// A copy of the probe program, named apptest, in a folder of its own; it is started from "/" so
+// that only its own directory can explain where it finds its configuration.
+class ProbeFolder {
+public:
+  explicit ProbeFolder(const std::filesystem::path& under = std::filesystem::temp_directory_path());
+  ~ProbeFolder();
+  ProbeFolder(const ProbeFolder&) = delete;
+  ProbeFolder& operator=(const ProbeFolder&) = delete;
+
+  const std::filesystem::path& Dir() const { return m_dir; }
+  void Write(const std::string& name, const std::string& text) const;
+
+  // Runs the probe with args until it ends (killed after 30 s); whenRunning, if given, is called
+  // with the probe's pid once its loop runs.
+  Outcome Run(const std::vector<std::string>& args,
+              const std::function<void(pid_t)>& whenRunning = nullptr) const;
+
+private:
+  std::filesystem::path m_dir;
+};
+
+// Each text appears in out, in this order.
+void ExpectInOrder(const std::string& out, const std::vector<std::string>& texts);
+
+// For Run: sends each signal, in order, to the running probe.
+std::function<void(pid_t)> SendSignals(const std::vector<int>& signals);
+
+extern const char kConsoleConfig[];
