@@ -2,16 +2,16 @@
 
 #include "BkPacketSocket.h"
 
-// The connection to the world server of the cluster; this server never opens one.
+// The connection to the world server of the cluster; this server never opens one, and its events
+// do nothing.
 class WorldClient : public BkPacketSocket {
 public:
-  WorldClient(BkIOReactor* reactor, int value)
-      : BkPacketSocket(reactor, 4096, 16384), m_value(value) {}
+  WorldClient(BkIOReactor* reactor, int value);
 
-  void OnConnect() override {}
-  void OnDisconnect(bool) override {}
-  void OnError(int, const char*) override {}
-  void OnPacket(BkPacket*) override {}
+  void OnConnect() override;
+  void OnDisconnect(bool timedOut) override;
+  void OnError(int code, const char* text) override;
+  void OnPacket(BkPacket* packet) override;
 
 private:
   int m_value;

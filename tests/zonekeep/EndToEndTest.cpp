@@ -163,6 +163,12 @@ TEST_F(ZonekeepTest, MoveRequestsAreAppliedAndEchoedAtTheNextTick) {
   EXPECT_EQ(echo.position, BkVector3(10, 25, 10));
   EXPECT_EQ(echo.direction, turned);
 
+  // An absent block changes nothing, yet counts as a turn.
+  client->SendRaw(Brask::MSG_MOVE, {0});
+  ASSERT_TRUE(client->NextAbout(Brask::MSG_MOVE, id, &echo));
+  EXPECT_EQ(echo.position, BkVector3(10, 25, 10));
+  EXPECT_EQ(echo.direction, turned);
+
   // A body too short for its flags, and one with a non-finite value, are dropped whole.
   std::vector<unsigned char> shortBody(20, 0);
   shortBody[0] = 15;
@@ -378,11 +384,15 @@ TEST_F(ZonekeepTest, InterruptWhileNpcsChaseStopsCleanly) {
   EXPECT_NE(m_server.Output().find(" has stopped"), std::string::npos);
 }
 
-TEST_F(ZonekeepTest, ConnectionsAreLogged) {
+TEST_F(ZonekeepTest, ConnectionsAreLoggedAndOneWithoutAPlayerDestroysNothing) {
   auto client = Connect();
   EXPECT_TRUE(m_server.WaitForOutput("client connect"));
   client->Close();
   EXPECT_TRUE(m_server.WaitForOutput("client disconnect"));
+  std::vector<Report> entry;
+  auto player = Join(kFirstPlayerId, &entry);
+  std::vector<Report> rest = MoveAndCollect(player.get(), kFirstPlayerId, BkVector3(500, 25, 500));
+  EXPECT_EQ(entry.size() + rest.size(), 20u);
 }
 
 struct StartCase {

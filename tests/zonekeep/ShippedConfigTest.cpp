@@ -20,12 +20,14 @@ std::string TodaysLogFile() {
   return std::string(ZONEKEEP_PROGRAM_DIR) + "/logs/Zonekeep" + date + ".log";
 }
 
-// Starts the shipped program, waiting for the port while a program outside this test run holds it.
-bool StartOnFixedPort(ServerProcess* server) {
+// Starts the program until it listens on its fixed port, waiting while a program outside this
+// test run holds the port. `start` launches it once.
+template <typename Start>
+bool StartOnFixedPort(ServerProcess* server, const std::string& listening, Start start) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(100);
   while (std::chrono::steady_clock::now() < end) {
-    server->StartShipped();
-    if (server->WaitForOutput("acceptor is listening at 0.0.0.0:50001")) {
+    start();
+    if (server->WaitForOutput(listening)) {
       return true;
     }
     if (server->Output().find("acceptor listen error.") == std::string::npos) {
@@ -39,7 +41,9 @@ bool StartOnFixedPort(ServerProcess* server) {
 
 TEST(ZonekeepShipped, ServesThePlayersOnPort50001AndLogsIntoADailyFile) {
   ServerProcess server;
-  ASSERT_TRUE(StartOnFixedPort(&server)) << server.Output();
+  ASSERT_TRUE(StartOnFixedPort(&server, "acceptor is listening at 0.0.0.0:50001",
+                               [&] { server.StartShipped(); }))
+      << server.Output();
 
   BkIOReactor reactor;
   ASSERT_TRUE(reactor.Initialize());
@@ -59,6 +63,14 @@ TEST(ZonekeepShipped, ServesThePlayersOnPort50001AndLogsIntoADailyFile) {
   std::stringstream text;
   text << file.rdbuf();
   EXPECT_NE(text.str().find("client connect"), std::string::npos);
+}
+
+TEST(ZonekeepShipped, WithoutAcceptorSettingsListensOnEveryAddressAtPort60000) {
+  ServerProcess server;
+  ASSERT_TRUE(StartOnFixedPort(&server, "acceptor is listening at 0.0.0.0:60000",
+                               [&] { server.Start(""); }))
+      << server.Output();
+  EXPECT_EQ(server.Stop(SIGINT), 0) << server.Output();
 }
 
 }  // namespace
