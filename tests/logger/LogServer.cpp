@@ -55,9 +55,20 @@ bool LogServer::Reserve() {
 }
 
 bool LogServer::Start() {
-  if (!Reserve() || listen(m_socket, 16) != 0) return false;
-  m_listening = true;
-  return true;
+  // Another program that bound the port beside the reserving socket may listen first: wait for
+  // it to go, within reason.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (Reserve()) {
+    if (listen(m_socket, 16) == 0) {
+      m_listening = true;
+      return true;
+    }
+    const int error = errno;
+    Release();
+    if (error != EADDRINUSE || std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
 }
 
 void LogServer::Stop() {
