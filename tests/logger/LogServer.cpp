@@ -34,24 +34,30 @@ bool IsOwnSocket(const sockaddr_in& peer) {
 
 bool LogServer::Reserve() {
   if (m_socket >= 0) return true;
-  m_socket = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-  if (m_socket < 0) return false;
-  const int on = 1;
-  setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in address = {};
   address.sin_family = AF_INET;
   address.sin_port = htons(50001);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  // A program outside this test run may hold the port for a while: wait for it, within reason.
+  // Bound without SO_REUSEADDR the port is ours alone; only while closed connections still
+  // linger on it is the address shared, as it must be to bind at all. A program outside this
+  // test run may hold the port for a while: wait for it, within reason.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    if (errno != EADDRINUSE || std::chrono::steady_clock::now() > deadline) {
-      Release();
-      return false;
+  for (;;) {
+    for (const int reuse : {0, 1}) {
+      const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      if (fd < 0) return false;
+      setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+      if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        m_socket = fd;
+        return true;
+      }
+      const int error = errno;
+      close(fd);
+      if (error != EADDRINUSE) return false;
     }
+    if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return true;
 }
 
 bool LogServer::Start() {
