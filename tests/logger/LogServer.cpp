@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <chrono>
 #include <thread>
 
@@ -28,6 +29,24 @@ bool IsOwnSocket(const sockaddr_in& peer) {
     }
   }
   return false;
+}
+
+// The local ports of this process's connections to 127.0.0.1:50001 (connections to themselves
+// left out).
+std::set<unsigned short> PortsConnectedToTheServer() {
+  std::set<unsigned short> ports;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    sockaddr_in local = {}, peer = {};
+    socklen_t localSize = sizeof local, peerSize = sizeof peer;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) == 0 &&
+        getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 &&
+        peer.sin_family == AF_INET && peer.sin_port == htons(50001) &&
+        peer.sin_addr.s_addr == htonl(INADDR_LOOPBACK) && local.sin_port != peer.sin_port) {
+      ports.insert(ntohs(local.sin_port));
+    }
+  }
+  return ports;
 }
 
 }  // namespace
@@ -101,6 +120,7 @@ void LogServer::Poll() {
       continue;
     }
     m_clients.push_back({fd, std::string()});
+    m_acceptedPorts.insert(ntohs(peer.sin_port));
     ++m_accepted;
   }
   for (Client& client : m_clients) {
@@ -109,6 +129,20 @@ void LogServer::Poll() {
     while ((n = read(client.fd, buffer, sizeof buffer)) > 0) client.input.append(buffer, n);
     CutFrames(client);
   }
+  if (++m_polls % 16 == 0) CheckForeignServer();
+}
+
+void LogServer::CheckForeignServer() {
+  // A connection that this server never accepted went to another program's listener, unless it
+  // is still waiting in this server's queue: listening, it must show up twice in a row.
+  std::set<unsigned short> unknown;
+  for (const unsigned short port : PortsConnectedToTheServer()) {
+    if (!m_acceptedPorts.count(port)) unknown.insert(port);
+  }
+  for (const unsigned short port : unknown) {
+    if (!m_listening || m_unknownPorts.count(port)) m_foreignServerSeen = true;
+  }
+  m_unknownPorts = unknown;
 }
 
 void LogServer::CutFrames(Client& client) {

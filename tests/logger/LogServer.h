@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
   const std::vector<Frame>& Frames() const { return m_frames; }
   std::vector<std::string> Lines() const;
   int Accepted() const { return m_accepted; }
+  // This process reached another program's listener on the port: a test run outside this one
+  // uses it too, and what the test sees is not the handler's doing.
+  bool ForeignServerSeen() const { return m_foreignServerSeen; }
 
 private:
   struct Client {
@@ -44,10 +48,15 @@ private:
     std::string input;
   };
   void CutFrames(Client& client);
+  void CheckForeignServer();
 
   int m_socket = -1;  // bound to the port
   bool m_listening = false;
   std::vector<Client> m_clients;
   std::vector<Frame> m_frames;
   int m_accepted = 0;
+  std::set<unsigned short> m_acceptedPorts;  // peer ports of every connection accepted
+  std::set<unsigned short> m_unknownPorts;   // connected but not accepted at the last check
+  bool m_foreignServerSeen = false;
+  unsigned m_polls = 0;
 };
