@@ -21,10 +21,12 @@ bool MayChangeLists() {
 }  // namespace
 
 ViewPointRangeListNode::ViewPointRangeListNode(ViewPoint* owner)
-    : RangeListNode(TYPE_ENTITY, TIE_ENTITY), m_owner(owner) {}
+    : RangeListNode(TYPE_ENTITY, TIE_ENTITY),
+      m_owner(owner),
+      m_position(&owner->GetEntity()->GetPosition()) {}
 
-float ViewPointRangeListNode::X() const { return m_owner->GetEntity()->GetPosition().x; }
-float ViewPointRangeListNode::Z() const { return m_owner->GetEntity()->GetPosition().z; }
+float ViewPointRangeListNode::X() const { return m_position->x; }
+float ViewPointRangeListNode::Z() const { return m_position->z; }
 
 std::string ViewPointRangeListNode::ToString() const {
   std::ostringstream out;

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "BkVector3.h"
 #include "RangeTrigger.h"
 #include "Updatable.h"
 
 #include <cstddef>
 #include <string>
 #include <vector>
-
-class BkVector3;
 
 namespace Brask {
 
@@ -30,6 +29,8 @@ public:
 
 private:
   ViewPoint* m_owner;
+  // The entity's position, read straight: walks read keys of every node they pass.
+  const BkVector3* m_position;
 };
 
 // An entity's view: the square around its node, whose entries add the owner to the observers of
