@@ -53,9 +53,11 @@ void LoadClient::OnPacket(BkPacket* packet) {
   const FrameKind kind = FrameKindOf(packet->Opcode());
   ++m_stats->frames[kind];
   try {
-    if (kind == FRAME_CREATED)
+    if (kind == FRAME_CREATED) {
       m_playerId = packet->ReadType(BkNetDataType<int>());
-    else if (kind == FRAME_MOVED && m_playerId != 0)
+      // Off the spot where every new player appears at once, not at its first turn.
+      SendMove(MonotonicMicros());
+    } else if (kind == FRAME_MOVED && m_playerId != 0)
       OnOwnMove(packet);
   } catch (const BkPacketReadError&) {
     // A short report is counted as received and otherwise ignored.

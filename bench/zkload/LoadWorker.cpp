@@ -15,7 +15,6 @@ LoadWorker::LoadWorker(const LoadPlan& plan, unsigned index, IntervalCollector* 
     : m_plan(plan),
       m_index(index),
       m_collector(collector),
-      m_connector(&m_reactor),
       m_timer(m_reactor.NewTimer(nullptr, nullptr)),
       m_address(),
       m_nextConnect(0),
@@ -24,6 +23,8 @@ LoadWorker::LoadWorker(const LoadPlan& plan, unsigned index, IntervalCollector* 
   const unsigned clients = plan.options.clients;
   unsigned count = index < clients ? (clients - index + plan.threads - 1) / plan.threads : 0;
   m_clients.assign(count, nullptr);
+  for (unsigned i = 0; i < kConnectors; ++i)
+    m_connectors.emplace_back(new BkSocketConnector(&m_reactor));
   for (unsigned slot = 0; slot < count; ++slot)
     m_moveGroups[GlobalIndex(slot) % kSlotsPerMove].push_back(slot);
 }
@@ -77,7 +78,8 @@ void LoadWorker::ConnectDue(std::uint64_t elapsed) {
                        ClientSeed(m_plan.options.seed, global), m_nextConnect);
     client->SetRemover(this);
     m_clients[m_nextConnect++] = client;
-    m_connector.StartAsyncConnect(client, reinterpret_cast<sockaddr*>(&m_address));
+    BkSocketConnector& connector = *m_connectors[elapsed / kConnectorMicros % kConnectors];
+    connector.StartAsyncConnect(client, reinterpret_cast<sockaddr*>(&m_address));
   }
 }
 
@@ -108,7 +110,7 @@ void LoadWorker::DeliverDue(std::uint64_t elapsed) {
 }
 
 void LoadWorker::Finish() {
-  m_connector.Stop(nullptr);
+  for (auto& connector : m_connectors) connector->Stop(nullptr);
   for (LoadClient*& client : m_clients) {
     delete client;  // closes without a disconnect report: the run is over, nothing was lost
     client = nullptr;

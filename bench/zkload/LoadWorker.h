@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,11 @@ class LoadWorker : private ISocketRemover {
 public:
   static constexpr unsigned kSlotMicros = 10000;
   static constexpr unsigned kSlotsPerMove = 10;  // 10 ms slots: each client moves every 100 ms
+  // A connector tries everything queued on it once every half second. One connector for each
+  // 50 ms of the ramp-up keeps the connections from reaching the server in half-second bursts
+  // of players that all appear at the same spot and see one another.
+  static constexpr unsigned kConnectors = 10;
+  static constexpr unsigned kConnectorMicros = BkSocketConnector::kRetryMs * 1000 / kConnectors;
 
   LoadWorker(const LoadPlan& plan, unsigned index, IntervalCollector* collector);
   ~LoadWorker() override;
@@ -57,7 +63,7 @@ private:
   const unsigned m_index;
   IntervalCollector* m_collector;
   BkIOReactor m_reactor;
-  BkSocketConnector m_connector;
+  std::vector<std::unique_ptr<BkSocketConnector>> m_connectors;
   event* m_timer;
   sockaddr_in m_address;
   std::vector<LoadClient*> m_clients;  // by slot; null until connecting and once gone
