@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -191,6 +193,41 @@ TEST_F(ConnectorFixture, QueueingWhileArmedDoesNotMoveTheTick) {
   std::chrono::duration<double> left = start + std::chrono::milliseconds(650) - Clock::now();
   PumpUntil(reactor, [] { return false; }, left.count());
   EXPECT_EQ(NewSockets(before).size(), 2u);
+}
+
+// A socket whose OnConnect runs the test's code, in the middle of the tick that opens it.
+struct HookedSocket : RecordingSocket {
+  using RecordingSocket::RecordingSocket;
+  void OnConnect() override {
+    RecordingSocket::OnConnect();
+    if (then) then();
+  }
+  std::function<void()> then;
+};
+
+TEST_F(ConnectorFixture, OnConnectMayCancelAndQueueDuringItsTick) {
+  LoopbackListener listener;
+  sockaddr_in addr = listener.Address();
+  HookedSocket a(&reactor);
+  RecordingSocket b(&reactor), c(&reactor);
+  a.then = [&] {
+    connector.Stop(&a);  // its descriptor is the socket's now: nothing to close
+    connector.Stop(&b);  // queued behind it: not tried in this tick
+    EXPECT_TRUE(connector.StartAsyncConnect(&c, Addr(addr)));  // first tried at the next tick
+  };
+  ASSERT_TRUE(connector.StartAsyncConnect(&a, Addr(addr)));
+  ASSERT_TRUE(connector.StartAsyncConnect(&b, Addr(addr)));
+  std::vector<std::string> before;
+  for (int i = 0; i < 20 && a.connects == 0; ++i) {
+    before = OpenSockets();
+    Tick();
+  }
+  ASSERT_EQ(a.connects, 1);
+  EXPECT_NE(fcntl(static_cast<int>(a.GetHandle()), F_GETFD), -1);
+  EXPECT_TRUE(NewSockets(before).empty());  // no attempt for c, b's attempt closed
+  for (int i = 0; i < 20 && c.connects == 0; ++i) Tick();
+  EXPECT_EQ(c.connects, 1);
+  EXPECT_EQ(b.connects, 0);
 }
 
 }  // namespace

@@ -33,7 +33,6 @@ class ID3DXMesh : public IDirect3DResource9 {
 public:
     HRESULT DrawSubset(DWORD attribute);
     DWORD GetNumFaces() const { return m_indexCount / 3; }
-    DWORD GetNumVertices() const { return m_vertexCount; }
     // The axis-aligned bounds of the vertices.
     void GetBounds(D3DXVECTOR3* low, D3DXVECTOR3* high) const {
         *low = m_low;
@@ -55,7 +54,6 @@ private:
 
     unsigned m_vertexBuffer = 0;
     unsigned m_indexBuffer = 0;
-    unsigned m_vertexCount;
     unsigned m_indexCount;
     std::vector<Subset> m_subsets;
     D3DXVECTOR3 m_low, m_high;

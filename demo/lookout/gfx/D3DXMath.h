@@ -9,9 +9,7 @@ struct D3DXVECTOR3 {
     D3DXVECTOR3 operator+(const D3DXVECTOR3& o) const { return D3DXVECTOR3(x + o.x, y + o.y, z + o.z); }
     D3DXVECTOR3 operator-(const D3DXVECTOR3& o) const { return D3DXVECTOR3(x - o.x, y - o.y, z - o.z); }
     D3DXVECTOR3 operator*(float s) const { return D3DXVECTOR3(x * s, y * s, z * s); }
-    D3DXVECTOR3 operator-() const { return D3DXVECTOR3(-x, -y, -z); }
     D3DXVECTOR3& operator+=(const D3DXVECTOR3& o) { x += o.x; y += o.y; z += o.z; return *this; }
-    D3DXVECTOR3& operator-=(const D3DXVECTOR3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
 };
 
 // Packed 0xAARRGGBB colour.
@@ -33,8 +31,6 @@ struct D3DXMATRIX {
     D3DXMATRIX(float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24,
                float m31, float m32, float m33, float m34, float m41, float m42, float m43, float m44);
     operator const float*() const { return &m[0][0]; }
-    float& operator()(int row, int col) { return m[row][col]; }
-    float operator()(int row, int col) const { return m[row][col]; }
     D3DXMATRIX operator*(const D3DXMATRIX& o) const;
 };
 

@@ -10,7 +10,6 @@
 ID3DXMesh::ID3DXMesh(IDirect3DDevice9* device, const std::vector<float>& positions,
                      const std::vector<unsigned>& indices, const std::vector<Subset>& subsets)
     : IDirect3DResource9(device),
-      m_vertexCount(static_cast<unsigned>(positions.size() / 3)),
       m_indexCount(static_cast<unsigned>(indices.size())),
       m_subsets(subsets),
       m_low(positions[0], positions[1], positions[2]),

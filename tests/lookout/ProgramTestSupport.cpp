@@ -1,0 +1,91 @@
+#include "ProgramTestSupport.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "GfxContext.h"
+#include "GpuTestSupport.h"
+
+extern char** environ;
+
+ProgramRun StartProgram(const std::string& program, const std::vector<std::string>& settings) {
+    const std::string errFile = testing::TempDir() + "lookout_stderr.txt";
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    env.insert(env.end(), settings.begin(), settings.end());
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t pid = 0;
+    ProgramRun run;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) return run;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+        if (waited == 6000) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the program did not end";
+        }
+        usleep(10000);
+    }
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream in(errFile);
+    std::ostringstream text;
+    text << in.rdbuf();
+    run.errors = text.str();
+    return run;
+}
+
+std::string Setting(const char* name, const std::string& value) { return std::string(name) + "=" + value; }
+
+bool Picture::Load(const std::string& file) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    rgb.resize(PNG_IMAGE_SIZE(image));
+    width = image.width;
+    height = image.height;
+    return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
+}
+
+int Picture::Count(double left, double top, double right, double bottom, uint32_t colour, int tolerance) const {
+    int count = 0;
+    for (unsigned y = static_cast<unsigned>(top * height); y < bottom * height; ++y) {
+        for (unsigned x = static_cast<unsigned>(left * width); x < right * width; ++x) {
+            const png_byte* p = &rgb[(y * width + x) * 3];
+            const uint32_t argb = 0xFF000000u | (p[0] << 16) | (p[1] << 8) | p[2];
+            if (ColourNear(argb, colour, tolerance)) ++count;
+        }
+    }
+    return count;
+}
+
+void ExpectClientScene(const Picture& p) {
+    // The text display: dark glyphs in the top-left corner.
+    EXPECT_GT(p.Count(0, 0, 0.2, 0.08, 0xFF000000, 60), 40);
+    // The ground: the tile and its grid lines.
+    EXPECT_GT(p.Count(0, 0.5, 1, 1, 0xFF8F9A6B, 2), 1000);
+    EXPECT_GT(p.Count(0, 0.5, 1, 1, 0xFF4E5A3A, 2), 100);
+    // Entity meshes in their fill colour and their labels in the label colour times the quad's.
+    EXPECT_GT(p.Count(0, 0, 1, 1, 0xFFD38227, 2), 100);
+    EXPECT_GT(p.Count(0, 0, 1, 1, 0xFFAE4206, 6), 50);
+}
+
+std::string EglUnavailableReason() {
+    IGfxContext* probe = CreateEglOffscreenContext(16, 16);
+    if (!probe) return std::string("no EGL surfaceless OpenGL 3.3 context on this machine: ") + GfxGetLastError();
+    delete probe;
+    return "";
+}
