@@ -212,6 +212,7 @@ TEST_F(GameSessionTest, InputStepsMoveTurnAndSendFromTheLastReport) {
         {"W", {InputKey::W}, 0, {0, 0, 5}, 0},
         {"W at a quarter turn", {InputKey::W}, kHalfPi, {5, 0, 0}, kHalfPi},
         {"W and S", {InputKey::W, InputKey::S}, 0, {0, 0, 5}, 0},
+        {"J", {InputKey::J}, 0, {0, 2.5f, 0}, 0},
         {"J and K", {InputKey::J, InputKey::K}, 0, {0, 2.5f, 0}, 0},
         {"K", {InputKey::K}, 0, {0, -2.5f, 0}, 0},
         {"A and D", {InputKey::A, InputKey::D}, 0, {0, 0, 0}, -turn},

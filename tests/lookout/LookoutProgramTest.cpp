@@ -65,7 +65,10 @@ TEST_F(LookoutProgramTest, RealWindowUnderXvfbRendersAndQuitsOnEscape) {
 
 TEST_F(LookoutProgramTest, StartUpFailuresSayWhyAndExitWithOne) {
     // A program folder of its own whose resource files the cases break.
-    const std::string dir = testing::TempDir() + "lookout_broken/";
+    // Unique, so test runs side by side on one machine never share it.
+    std::string pattern = testing::TempDir() + "lookout_broken_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string dir = pattern + "/";
     const std::string res = std::string(LOOKOUT_RES_DIR);
     ASSERT_EQ(std::system(("rm -rf " + dir + " && mkdir -p " + dir + "res && cp " + m_program + " " + dir).c_str()), 0);
     struct Case {
@@ -98,6 +101,7 @@ TEST_F(LookoutProgramTest, StartUpFailuresSayWhyAndExitWithOne) {
     const ProgramRun run = StartProgram(m_program, {Setting("LOOKOUT_OFFSCREEN", "1"), Setting("LOOKOUT_PORT", std::to_string(closedPort))});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.errors.find("连接服务器失败！"), std::string::npos) << run.errors;
+    std::system(("rm -rf " + dir).c_str());
 }
 
 }  // namespace
