@@ -47,11 +47,12 @@ bool ReadFile(const fs::path& path, std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+  // Collected first: a target's set-up may change the current directory.
   std::vector<fs::path> inputs;
   for (int i = 1; i < argc; ++i) {
-    if (!CollectInputs(argv[i], inputs)) return 1;
+    if (!CollectInputs(fs::absolute(argv[i]), inputs)) return 1;
   }
+  if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
   if (inputs.empty()) {
     std::fprintf(stderr, "no inputs to replay\n");
     return 1;
