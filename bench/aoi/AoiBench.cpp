@@ -40,15 +40,16 @@ void Apply(AoiModel* model, const TraceOp& op, float radius) {
   }
 }
 
-Result Run(AoiModel* model, const Workload& w, const Trace& trace) {
-  for (const TraceOp& op : trace.setup) Apply(model, op, w.radius);
+// Sums of one model's timings over a trace.
+struct Timing {
   Clock::duration moves{}, churn{}, total{};
   std::size_t moveCount = 0, churnCount = 0;
-  for (const TraceTick& tick : trace.ticks) {
+
+  void RunTick(AoiModel* model, const TraceTick& tick, float radius) {
     const Clock::time_point start = Clock::now();
-    for (const TraceOp& op : tick.churn) Apply(model, op, w.radius);
+    for (const TraceOp& op : tick.churn) Apply(model, op, radius);
     const Clock::time_point churned = Clock::now();
-    for (const TraceOp& op : tick.moves) Apply(model, op, w.radius);
+    for (const TraceOp& op : tick.moves) Apply(model, op, radius);
     const Clock::time_point moved = Clock::now();
     model->Tick();
     const Clock::time_point end = Clock::now();
@@ -58,12 +59,30 @@ Result Run(AoiModel* model, const Workload& w, const Trace& trace) {
     churnCount += tick.churn.size();
     moveCount += tick.moves.size();
   }
-  Result r;
-  r.counts = model->Counts();
-  r.moveNs = moveCount ? Ns(moves) / moveCount : 0;
-  r.churnNs = churnCount ? Ns(churn) / churnCount : 0;
-  r.tickNs = Ns(total) / trace.ticks.size();
-  return r;
+
+  Result Finish(const AoiModel& model, std::size_t ticks) const {
+    Result r;
+    r.counts = model.Counts();
+    r.moveNs = moveCount ? Ns(moves) / moveCount : 0;
+    r.churnNs = churnCount ? Ns(churn) / churnCount : 0;
+    r.tickNs = Ns(total) / ticks;
+    return r;
+  }
+};
+
+// Both models replay each tick in turn, so a change in the machine's load falls on both alike.
+void Run(AoiModel* a, AoiModel* b, const Workload& w, const Trace& trace, Result* ra, Result* rb) {
+  for (const TraceOp& op : trace.setup) {
+    Apply(a, op, w.radius);
+    Apply(b, op, w.radius);
+  }
+  Timing ta, tb;
+  for (const TraceTick& tick : trace.ticks) {
+    ta.RunTick(a, tick, w.radius);
+    tb.RunTick(b, tick, w.radius);
+  }
+  *ra = ta.Finish(*a, trace.ticks.size());
+  *rb = tb.Finish(*b, trace.ticks.size());
 }
 
 void Print(const char* workload, const char* impl, const Result& r) {
@@ -100,13 +119,10 @@ int main(int argc, char** argv) {
     const Trace trace = MakeTrace(w, seed++);
     Result list, grid;
     {
-      RangeListAoi model(trace.maxId);
-      list = Run(&model, w, trace);
-    }
-    {
+      RangeListAoi listModel(trace.maxId);
       // Cells of half the radius: a square of the view covers five cells on a side.
-      GridAoi model(w.size, w.radius / 2, trace.maxId);
-      grid = Run(&model, w, trace);
+      GridAoi gridModel(w.size, w.radius / 2, trace.maxId);
+      Run(&listModel, &gridModel, w, trace, &list, &grid);
     }
     Print(w.name, "range list", list);
     Print(w.name, "grid", grid);

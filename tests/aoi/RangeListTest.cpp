@@ -94,6 +94,9 @@ TEST_F(RangeListTest, TerminatorsCloseBothListsAtTheExtremeFloats) {
   EXPECT_EQ(list.GetTail()->Z(), 3.4028235e38f);
   EXPECT_EQ(list.GetHead()->ToString(), "Head");
   EXPECT_EQ(list.GetTail()->ToString(), "Tail");
+  EXPECT_EQ(TestNode("n", RangeListNode::TYPE_ENTITY, RangeListNode::TIE_ENTITY, 1.5f, -2, &log)
+                .RangeListNode::ToString(),
+            "{1.5, -2}");
 }
 
 TEST_F(RangeListTest, ANewNodeWalksInFromTheTailReportingEveryBoundItPasses) {

@@ -30,6 +30,7 @@ TEST_F(ViewPointTest, ANewEntityIsOutsideTheWorld) {
   EXPECT_FALSE(e->GetViewPoint()->IsLinked());
   EXPECT_EQ(e->GetViewPoint()->GetNode()->GetNextX(), nullptr);
   EXPECT_EQ(e->GetViewRadius(), 0.0f);
+  EXPECT_EQ(e->GetViewPoint()->GetNode()->ToString(), "entity { 7 }");
 }
 
 TEST_F(ViewPointTest, EnteringTellsTheWatchersFirstThenTheNewcomerThenTheWorld) {
@@ -200,6 +201,23 @@ TEST_F(ViewPointTest, AStateBlockRoundTripsThroughAPacketWithoutMovingTheEntity)
   EXPECT_EQ(copy->GetPosition(), BkVector3(1, 0, 0));
   EXPECT_EQ(copy->GetDirection(), BkVector3(0.5f, 1.5f, 2.5f));
   EXPECT_FALSE(copy->IsInWorld());
+}
+
+TEST(EntityBase, EventOperationsDoNothing) {
+  Brask::Entity e(nullptr, 3);
+  Brask::Entity other(nullptr, 4);
+  e.OnMoveFinished(nullptr);
+  e.OnMoveStopped(nullptr);
+  e.OnTimer(nullptr);
+  e.OnEnterView(&other);
+  e.OnLeaveView(&other);
+  e.OnEntityMoved(&other);
+  e.OnEnterWorld();
+  e.OnLeaveWorld();
+  EXPECT_EQ(e.GetPosition(), BkVector3());
+  EXPECT_EQ(e.GetDirection(), BkVector3());
+  EXPECT_FALSE(e.IsInWorld());
+  EXPECT_TRUE(e.GetViewPoint()->GetObservers().empty());
 }
 
 TEST(EntityTypeRegistry, FirstOfANameStaysAndDestroyEmptiesIt) {
