@@ -69,6 +69,12 @@ void BkSocket::ArmWrite() {
   if (!m_writeArmed) m_writeArmed = m_reactor->AddEvent(m_writeEvent, nullptr);
 }
 
+void BkSocket::ScheduleWrite() {
+  if (m_writeArmed) return;
+  m_reactor->ActivateEvent(m_writeEvent, EV_WRITE);
+  m_writeArmed = true;
+}
+
 bool BkSocket::SendBuffer(const unsigned char* data, unsigned int len) {
   if (!IsOpen()) return false;
   bool overLimit = static_cast<uint64_t>(m_outbuf.Size()) + len > m_outputLimit;
@@ -79,7 +85,7 @@ bool BkSocket::SendBuffer(const unsigned char* data, unsigned int len) {
     Shutdown(SD_BOTH);
     return false;
   }
-  ArmWrite();
+  ScheduleWrite();
   return true;
 }
 
