@@ -37,7 +37,8 @@ BkSocket::BkSocket(BkIOReactor* reactor, unsigned int inSize, unsigned int outSi
       m_timeout{0, 0},
       m_addr(nullptr),
       m_remover(nullptr),
-      m_outputLimit(kDefaultOutputLimit) {}
+      m_outputLimit(kDefaultOutputLimit),
+      m_writeArmed(false) {}
 
 BkSocket::~BkSocket() {
   Release();
@@ -64,6 +65,10 @@ void BkSocket::ArmRead() {
   m_reactor->AddEvent(m_readEvent, m_timeout.tv_sec != 0 ? &m_timeout : nullptr);
 }
 
+void BkSocket::ArmWrite() {
+  if (!m_writeArmed) m_writeArmed = m_reactor->AddEvent(m_writeEvent, nullptr);
+}
+
 bool BkSocket::SendBuffer(const unsigned char* data, unsigned int len) {
   if (!IsOpen()) return false;
   bool overLimit = static_cast<uint64_t>(m_outbuf.Size()) + len > m_outputLimit;
@@ -74,7 +79,7 @@ bool BkSocket::SendBuffer(const unsigned char* data, unsigned int len) {
     Shutdown(SD_BOTH);
     return false;
   }
-  m_reactor->AddEvent(m_writeEvent, nullptr);
+  ArmWrite();
   return true;
 }
 
@@ -102,19 +107,21 @@ bool BkSocket::HandleRead() {
 }
 
 void BkSocket::HandleSend() {
+  // A write event that fired is no longer pending.
+  m_writeArmed = false;
   if (!IsOpen()) return;
   int r = m_outbuf.Write(m_socket);
   if (r < 0) {
     int code = BkLastSocketError();
     if (IsTransient(code)) {
-      m_reactor->AddEvent(m_writeEvent, nullptr);
+      ArmWrite();
     } else if (code != BK_WSAECONNRESET && code != BK_WSAECONNABORTED) {
       OnError(code, "Socket HandleSend error.");
       Shutdown(SD_SEND);
     }
     return;
   }
-  if (m_outbuf.Size() > 0) m_reactor->AddEvent(m_writeEvent, nullptr);
+  if (m_outbuf.Size() > 0) ArmWrite();
 }
 
 void BkSocket::HandleClose(bool timedOut) {
@@ -133,6 +140,7 @@ void BkSocket::Release() {
   if (IsOpen()) {
     m_reactor->DelEvent(m_readEvent);
     m_reactor->DelEvent(m_writeEvent);
+    m_writeArmed = false;
     BkCloseSocket(m_socket);
     m_socket = INVALID_SOCKET;
   }

@@ -67,6 +67,8 @@ private:
   };
 
   void ArmRead();
+  // Adds the write event unless it is already waiting: one event_add per pass, not per frame.
+  void ArmWrite();
 
   Entry m_entry;
   BkIOReactor* m_reactor;
@@ -79,4 +81,5 @@ private:
   sockaddr* m_addr;
   ISocketRemover* m_remover;
   unsigned int m_outputLimit;
+  bool m_writeArmed;
 };

@@ -82,6 +82,13 @@ void BkSocketAcceptor::Stop() {
 
 void BkSocketAcceptor::OnAccept() {
   if (m_family != AF_INET) return;
+  // A loaded loop comes back to the listener seldom: taking one connection per readiness lets
+  // the backlog fill up and the kernel drop newcomers.
+  for (int i = 0; i < kAcceptBatch && AcceptOne(); ++i) {
+  }
+}
+
+bool BkSocketAcceptor::AcceptOne() {
   sockaddr_in peer{};
   socklen_t len = sizeof(peer);
   int fd = accept(static_cast<int>(m_socket), reinterpret_cast<sockaddr*>(&peer), &len);
@@ -89,23 +96,24 @@ void BkSocketAcceptor::OnAccept() {
     // Out of descriptors the listener stays ready: pause instead of spinning on it.
     if ((errno == EMFILE || errno == ENFILE) && m_reactor->AddTimer(m_resumeTimer, 0, kPauseMs))
       m_reactor->DelEvent(m_event);
-    return;
+    return false;
   }
   BkNetUtils::SetNonblock(static_cast<unsigned int>(fd), true);
   BkNetUtils::TCPSetNodelay(static_cast<unsigned int>(fd), true);
   BkSocket* socket = m_creator->CreateSocket(m_reactor);
   if (socket == nullptr) {
     BkCloseSocket(static_cast<SOCKET>(fd));
-    return;
+    return true;
   }
   socket->SetAddress(reinterpret_cast<sockaddr*>(&peer));
   if (!socket->Open(static_cast<unsigned int>(fd), m_timeout)) {
     BkCloseSocket(static_cast<SOCKET>(fd));
     delete socket;
-    return;
+    return true;
   }
   socket->SetRemover(this);
   Link(socket);
+  return true;
 }
 
 void BkSocketAcceptor::OnResume() {

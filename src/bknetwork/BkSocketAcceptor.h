@@ -20,6 +20,8 @@ class BK_NET_API BkSocketAcceptor : public ISocketRemover {
 public:
   // How long accepting pauses after accept found no free descriptor.
   static constexpr unsigned int kPauseMs = 100;
+  // Connections taken per readiness: enough to drain a burst, few enough to keep serving the rest.
+  static constexpr int kAcceptBatch = 64;
 
   BkSocketAcceptor(BkIOReactor* reactor, BkISocketCreator* creator, unsigned int timeout);
   ~BkSocketAcceptor() override;
@@ -29,12 +31,15 @@ public:
   bool Listen(sockaddr* addr);
   // Stops listening and deletes every accepted socket without telling them.
   void Stop();
+  // Takes the waiting connections, at most kAcceptBatch of them.
   void OnAccept();
   void OnResume();
   int ClientNum() { return m_nsocket; }
   void OnRemove(BkSocket* socket) override;
 
 private:
+  // False when no connection could be taken.
+  bool AcceptOne();
   void Link(BkSocket* socket);
   void Unlink(BkSocket* socket);
 

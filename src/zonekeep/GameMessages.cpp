@@ -3,23 +3,50 @@
 #include "BkMoveState.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace Brask {
 
 namespace {
 
+// The id and the full block.
+constexpr unsigned int kEntityReportBody = 4 + 1 + 6 * 4;
+
 bool IsFinite(const BkVector3& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool SameBits(const BkVector3& a, const BkVector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void WriteEntityReport(BkPacket* packet, unsigned short opcode, int id, const BkVector3& position,
+                       const BkVector3& direction) {
+  packet->SetOpcode(opcode);
+  packet->AppendType(id);
+  WriteMoveState(packet, kFullMoveState, &position, &direction);
 }
 
 }  // namespace
 
 BkPacket MakeEntityReport(unsigned short opcode, int id, const BkVector3& position,
                           const BkVector3& direction) {
-  BkPacket packet(opcode, 0);
-  packet.AppendType(id);
-  WriteMoveState(&packet, kFullMoveState, &position, &direction);
+  BkPacket packet(opcode, kEntityReportBody);
+  WriteEntityReport(&packet, opcode, id, position, direction);
   return packet;
+}
+
+EntityReportCache::EntityReportCache() : m_packet(0, kEntityReportBody), m_id(0) {}
+
+const BkPacket& EntityReportCache::Get(unsigned short opcode, int id, const BkVector3& position,
+                                       const BkVector3& direction) {
+  if (m_packet.Opcode() != opcode || m_id != id || !SameBits(m_position, position) ||
+      !SameBits(m_direction, direction)) {
+    m_packet.Clear();
+    WriteEntityReport(&m_packet, opcode, id, position, direction);
+    m_id = id;
+    m_position = position;
+    m_direction = direction;
+  }
+  return m_packet;
 }
 
 BkPacket MakeLeftView(int id) {

@@ -5,6 +5,13 @@
 
 namespace Brask {
 
+namespace {
+
+// Every player's reports go through the one loop thread.
+EntityReportCache g_reports;
+
+}  // namespace
+
 void Player::AttachSession(BkPacketSocket* session) {
   m_session = session;
   SendReport(MSG_PLAYER_CREATED, this);
@@ -37,9 +44,7 @@ void Player::OnEntityMoved(Entity* other) {
 }
 
 void Player::SendReport(unsigned short opcode, Entity* about) {
-  const BkPacket packet =
-      MakeEntityReport(opcode, about->GetId(), about->GetPosition(), about->GetDirection());
-  SendPacket(&packet);
+  SendPacket(&g_reports.Get(opcode, about->GetId(), about->GetPosition(), about->GetDirection()));
 }
 
 }  // namespace Brask

@@ -1,10 +1,12 @@
 #include "ProbeFolder.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,9 +19,15 @@ namespace {
 // The log server's side of the remote handler: 127.0.0.1 port 50001.
 class LogServer {
 public:
-  // The port is fixed, so a program outside this test run may hold it for a while: wait up to
-  // 30 s for it.
-  LogServer() : m_fd(socket(AF_INET, SOCK_STREAM, 0)) {
+  // The port is fixed and other checkouts on this machine test against it too: the lock file
+  // they all take orders the users, and a program that ignores it may still hold the port for a
+  // while, so binding waits up to 30 s.
+  LogServer()
+      : m_lock(open("/tmp/bk-port50001.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666)),
+        m_fd(socket(AF_INET, SOCK_STREAM, 0)) {
+    if (m_lock >= 0) {
+      flock(m_lock, LOCK_EX);
+    }
     const int on = 1;
     setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
     sockaddr_in address{};
@@ -34,7 +42,12 @@ public:
       }
     }
   }
-  ~LogServer() { close(m_fd); }
+  ~LogServer() {
+    close(m_fd);
+    if (m_lock >= 0) {
+      close(m_lock);
+    }
+  }
   LogServer(const LogServer&) = delete;
   LogServer& operator=(const LogServer&) = delete;
 
@@ -83,6 +96,7 @@ public:
   }
 
 private:
+  int m_lock;
   int m_fd;
   bool m_listening = false;
 };

@@ -139,6 +139,17 @@ TEST_F(AcceptorFixture, AcceptsThroughTheFactoryAndCountsAfterOnConnect) {
   }));
 }
 
+TEST_F(AcceptorFixture, OneReadinessTakesEveryWaitingConnectionUpToTheBatch) {
+  const int waiting = BkSocketAcceptor::kAcceptBatch + 3;
+  for (int i = 0; i < waiting; ++i) ASSERT_GE(Client(), 0);  // complete in the backlog
+  acceptor->OnAccept();
+  EXPECT_EQ(acceptor->ClientNum(), BkSocketAcceptor::kAcceptBatch);
+  acceptor->OnAccept();
+  EXPECT_EQ(acceptor->ClientNum(), waiting);
+  acceptor->OnAccept();  // nothing left: returns at once
+  EXPECT_EQ(acceptor->ClientNum(), waiting);
+}
+
 TEST_F(AcceptorFixture, ClosedClientIsToldThenDeleted) {
   int a = Client();
   ASSERT_TRUE(WaitClients(1));

@@ -54,6 +54,29 @@ TEST(GameMessages, ReportsCarryTheirOpcodes) {
   EXPECT_EQ(Brask::MakeEntityReport(Brask::MSG_PLAYER_CREATED, 1, {}, {}).Size(), 29u);
 }
 
+TEST(GameMessages, ReportCacheAlwaysGivesTheFreshEncoding) {
+  struct Report {
+    unsigned short opcode;
+    int id;
+    BkVector3 position;
+    BkVector3 direction;
+  };
+  // Each step changes one thing from the one before, or nothing; -0 and 0 differ on the wire.
+  const Report steps[] = {
+      {Brask::MSG_MOVE, 7, {1, 2, 3}, {0, 0.5f, 0}},  {Brask::MSG_MOVE, 7, {1, 2, 3}, {0, 0.5f, 0}},
+      {Brask::MSG_ENTER_VIEW, 7, {1, 2, 3}, {0, 0.5f, 0}}, {Brask::MSG_ENTER_VIEW, 8, {1, 2, 3}, {0, 0.5f, 0}},
+      {Brask::MSG_ENTER_VIEW, 8, {1, 2, 4}, {0, 0.5f, 0}}, {Brask::MSG_ENTER_VIEW, 8, {1, 2, 4}, {0, 0.5f, 1}},
+      {Brask::MSG_ENTER_VIEW, 8, {1, 2, 4}, {-0.0f, 0.5f, 1}}, {Brask::MSG_MOVE, 8, {1, 2, 4}, {-0.0f, 0.5f, 1}},
+  };
+  Brask::EntityReportCache cache;
+  for (const Report& r : steps) {
+    const BkPacket& got = cache.Get(r.opcode, r.id, r.position, r.direction);
+    const BkPacket fresh = Brask::MakeEntityReport(r.opcode, r.id, r.position, r.direction);
+    EXPECT_EQ(got.Opcode(), fresh.Opcode());
+    EXPECT_EQ(BodyOf(got), BodyOf(fresh));
+  }
+}
+
 TEST(GameMessages, LeftViewIsTheIdAlone) {
   const BkPacket packet = Brask::MakeLeftView(5);
   EXPECT_EQ(packet.Opcode(), 30014);
