@@ -138,17 +138,29 @@ struct Client {
 
 Client g_clients[kSessions];
 
+void DestroyInDescendingOrder(std::vector<int> ids) {
+  std::sort(ids.rbegin(), ids.rend());
+  for (int id : ids) Brask::Region::Instance()->DestroyEntity(id);
+}
+
+// Back to the same world for every input, ids included: everything goes, and the front of the id
+// pool is put back in order (a freed id is the next one handed out, so destroying the lowest
+// ids last leaves them first). An input never holds more than kNpcs + kSessions ids at once, so
+// taking 64 covers every id it touched.
 void ResetWorld() {
   Brask::Region* region = Brask::Region::Instance();
-  region->Finalize();
-  Brask::RegisterPlayerType();
-  Brask::RegisterNPCType();
-  BK_FUZZ_CHECK(region->Initialize(&g_reactor, 10, 1, 10000));
-  // The same spread as the server's own spawn, from a fixed seed so every run is the same.
+  std::vector<int> ids;
+  for (const auto& entity : region->GetEntities()) ids.push_back(entity.first);
+  DestroyInDescendingOrder(ids);
+  ids.clear();
+  for (int i = 0; i < 64; ++i) ids.push_back(region->CreateEntity("NPC")->GetId());
+  DestroyInDescendingOrder(ids);
+
+  // The same spread as the server's own spawn, from a fixed seed.
   std::srand(1);
   for (int i = 0; i < kNpcs; ++i) {
     Brask::Entity* npc = region->CreateEntity("NPC");
-    BK_FUZZ_CHECK(npc != nullptr);
+    BK_FUZZ_CHECK(npc != nullptr && npc->GetId() == i + 1);
     const float z = Brask::RandomFloat(1000);
     const float y = Brask::RandomFloat(200);
     const float x = Brask::RandomFloat(1000);
@@ -276,6 +288,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
   BK_FUZZ_CHECK(g_reactor.Initialize());
   BK_FUZZ_CHECK(g_sessionReactor.Initialize());
+  Brask::RegisterPlayerType();
+  Brask::RegisterNPCType();
+  BK_FUZZ_CHECK(Brask::Region::Instance()->Initialize(&g_reactor, 10, 1, 10000));
   // Made once here rather than by the first session, which would look like a leak of that input.
   BkLoggerManager::GetLogger("socket");
   // The last input's world and the server go as the program's do at its end.

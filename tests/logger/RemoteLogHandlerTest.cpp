@@ -72,9 +72,23 @@ int SelfConnectedSocket() {
   return fd;
 }
 
+// When another test run on the machine listens on the port (its own log server), what this test
+// sees is not the handler's doing: it is skipped rather than failed. A connection to itself is
+// not taken for such a listener.
+#define SKIP_IF_FOREIGN_SERVER()                                                   \
+  if (m_server.ForeignServerSeen())                                               \
+  GTEST_SKIP() << "another program listens on 127.0.0.1:50001"
+
+#define ASSERT_PUMPED(call)                                                        \
+  if (const bool pumped = (call); m_server.ForeignServerSeen())                   \
+    GTEST_SKIP() << "another program listens on 127.0.0.1:50001";                 \
+  else                                                                            \
+    ASSERT_TRUE(pumped) << #call
+
 class RemoteLogHandlerTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    ASSERT_TRUE(m_server.Reserve());
     ASSERT_TRUE(m_reactor.Initialize());
     m_handler = new BkRemoteLogHandler(&m_reactor, "Zonekeep");
     m_handler->SetFormat("$S");
@@ -128,11 +142,11 @@ TEST_F(RemoteLogHandlerTest, SendsExactFramesWithQueuedLinesFirst) {
   EXPECT_EQ(m_handler->GetPendingCount(), 2u);
   ASSERT_TRUE(m_server.Start());
   m_root->Open();
-  ASSERT_TRUE(PumpUntilConnected());
-  ASSERT_TRUE(PumpUntilFrames(2));
+  ASSERT_PUMPED(PumpUntilConnected());
+  ASSERT_PUMPED(PumpUntilFrames(2));
   EXPECT_EQ(m_handler->GetPendingCount(), 0u);
   BkLoggerManager::GetLogger("socket")->Log(BK_LOG_INFO, "client connect");
-  ASSERT_TRUE(PumpUntilFrames(3));
+  ASSERT_PUMPED(PumpUntilFrames(3));
 
   EXPECT_EQ(m_server.Lines(),
             (std::vector<std::string>{"09:05:07 [ INFO] : first\n", "09:05:07 [ INFO] : second\n",
@@ -151,27 +165,28 @@ TEST_F(RemoteLogHandlerTest, SendsExactFramesWithQueuedLinesFirst) {
 TEST_F(RemoteLogHandlerTest, OutagesLoseNothingAndSendNothingTwice) {
   ASSERT_TRUE(m_server.Start());
   m_root->Open();
-  ASSERT_TRUE(PumpUntilConnected());
+  ASSERT_PUMPED(PumpUntilConnected());
   Log("a");
-  ASSERT_TRUE(PumpUntilFrames(1));
+  ASSERT_PUMPED(PumpUntilFrames(1));
 
   std::vector<std::string> expected = {"a\n"};
   int descriptors = 0;
   for (int outage = 1; outage <= 2; ++outage) {
     m_server.Stop();
-    ASSERT_TRUE(PumpUntil([&] { return !m_handler->IsConnected(); })) << outage;
+    ASSERT_PUMPED(PumpUntil([&] { return !m_handler->IsConnected(); })) << outage;
     const std::string held1 = "held " + std::to_string(outage) + ".1";
     const std::string held2 = "held " + std::to_string(outage) + ".2";
     Log(held1.c_str());
     Log(held2.c_str());
     EXPECT_EQ(m_handler->GetPendingCount(), 2u);
     ASSERT_TRUE(m_server.Start());
-    ASSERT_TRUE(PumpUntilConnected()) << outage;
+    ASSERT_PUMPED(PumpUntilConnected()) << outage;
     const std::string live = "live " + std::to_string(outage);
     Log(live.c_str());
     expected.insert(expected.end(), {held1 + "\n", held2 + "\n", live + "\n"});
-    ASSERT_TRUE(PumpUntilFrames(expected.size())) << outage;
+    ASSERT_PUMPED(PumpUntilFrames(expected.size())) << outage;
     Pump(0.05);
+    SKIP_IF_FOREIGN_SERVER();
     // The superseded session and its descriptor are gone: the count is the same after each.
     if (outage == 1) descriptors = OpenDescriptors();
     if (outage == 2) {
@@ -186,10 +201,11 @@ TEST_F(RemoteLogHandlerTest, ALateServerGetsEveryWaitingLine) {
   m_root->Open();
   Log("early 1");
   Pump(1.2);  // at least two connect attempts against a closed port
+  SKIP_IF_FOREIGN_SERVER();
   EXPECT_FALSE(m_handler->IsConnected());
   Log("early 2");
   ASSERT_TRUE(m_server.Start());
-  ASSERT_TRUE(PumpUntilFrames(2));
+  ASSERT_PUMPED(PumpUntilFrames(2));
   EXPECT_EQ(m_server.Lines(), (std::vector<std::string>{"early 1\n", "early 2\n"}));
 }
 
@@ -199,8 +215,9 @@ TEST_F(RemoteLogHandlerTest, TheQueueKeepsTheNewestLinesUpToItsBound) {
   EXPECT_EQ(m_handler->GetPendingCount(), BkRemoteLogHandler::kMaxPendingLines);
   ASSERT_TRUE(m_server.Start());
   m_root->Open();
-  ASSERT_TRUE(PumpUntilFrames(BkRemoteLogHandler::kMaxPendingLines, 20));
+  ASSERT_PUMPED(PumpUntilFrames(BkRemoteLogHandler::kMaxPendingLines, 20));
   Pump(0.05);
+  SKIP_IF_FOREIGN_SERVER();
   const std::vector<std::string> lines = m_server.Lines();
   ASSERT_EQ(lines.size(), BkRemoteLogHandler::kMaxPendingLines);
   EXPECT_EQ(lines.front(), "3\n");
@@ -211,11 +228,12 @@ TEST_F(RemoteLogHandlerTest, OpenWhileConnectingOrConnectedChangesNothing) {
   ASSERT_TRUE(m_server.Start());
   m_root->Open();
   m_root->Open();
-  ASSERT_TRUE(PumpUntilConnected());
+  ASSERT_PUMPED(PumpUntilConnected());
   m_root->Open();
   Log("once");
-  ASSERT_TRUE(PumpUntilFrames(1));
+  ASSERT_PUMPED(PumpUntilFrames(1));
   Pump(0.7);  // past the connector's next retry
+  SKIP_IF_FOREIGN_SERVER();
   EXPECT_EQ(m_server.Accepted(), 1);
   EXPECT_EQ(m_server.Lines(), std::vector<std::string>{"once\n"});
 }
@@ -223,16 +241,17 @@ TEST_F(RemoteLogHandlerTest, OpenWhileConnectingOrConnectedChangesNothing) {
 TEST_F(RemoteLogHandlerTest, ServerPacketsAreDroppedAndAMalformedFrameReconnects) {
   ASSERT_TRUE(m_server.Start());
   m_root->Open();
-  ASSERT_TRUE(PumpUntilConnected());
+  ASSERT_PUMPED(PumpUntilConnected());
   ASSERT_TRUE(m_server.SendToClient(std::string("\x06\x00\x01\x00hi", 6)));
   Pump(0.1);
+  SKIP_IF_FOREIGN_SERVER();
   EXPECT_TRUE(m_handler->IsConnected());
   EXPECT_EQ(m_server.Accepted(), 1);
 
   ASSERT_TRUE(m_server.SendToClient(std::string("\x02\x00\x00\x00", 4)));
-  ASSERT_TRUE(PumpUntil([&] { return m_server.Accepted() == 2 && m_handler->IsConnected(); }));
+  ASSERT_PUMPED(PumpUntil([&] { return m_server.Accepted() == 2 && m_handler->IsConnected(); }));
   Log("after");
-  ASSERT_TRUE(PumpUntilFrames(1));
+  ASSERT_PUMPED(PumpUntilFrames(1));
   EXPECT_EQ(m_server.Lines(), std::vector<std::string>{"after\n"});
 }
 
@@ -250,7 +269,7 @@ TEST_F(RemoteLogHandlerTest, TheRemoteFactoryMakesAConfiguredHandler) {
   ASSERT_TRUE(m_server.Start());
   m_root->Open();
   m_root->Log(BK_LOG_DEBUG, "configured");
-  ASSERT_TRUE(PumpUntilFrames(1));
+  ASSERT_PUMPED(PumpUntilFrames(1));
   EXPECT_EQ(m_server.Frames()[0].name, "Region");
   EXPECT_EQ(m_server.Frames()[0].line, "[DEBUG] configured\n");
 }
@@ -266,7 +285,7 @@ TEST_F(RemoteLogHandlerTest, AConnectionToItselfIsGivenUpAndTriedAgain) {
   EXPECT_EQ(m_handler->GetPendingCount(), 1u);
 
   ASSERT_TRUE(m_server.Start());
-  ASSERT_TRUE(PumpUntilFrames(1));
+  ASSERT_PUMPED(PumpUntilFrames(1));
   EXPECT_EQ(m_server.Lines(), std::vector<std::string>{"waiting\n"});
   delete session;
 }
