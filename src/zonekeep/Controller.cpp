@@ -79,7 +79,7 @@ void MoveToEntityController::MoveTo(int targetId, float speed, bool faceTarget) 
   Stop();
   m_targetId = targetId;
   Prepare(speed, faceTarget);
-  LogLine(BkLoggerManager::GetRootLogger(), LOG_DEBUG, "MoveTo ", targetId);
+  LogLine(BkLoggerManager::GetRootLogger(), BK_LOG_DEBUG, "MoveTo ", targetId);
 }
 
 void MoveToEntityController::Stop() {

@@ -4,11 +4,17 @@ namespace Brask {
 
 bool IsLevelEnabled(BkLogger* logger, int level) {
   switch (level) {
-    case LOG_DEBUG:
+    case BK_LOG_TRACE:
+      return logger->IsTraceEnabled();
+    case BK_LOG_DEBUG:
       return logger->IsDebugEnabled();
-    case LOG_INFO:
+    case BK_LOG_INFO:
       return logger->IsInfoEnabled();
-    case LOG_FATAL:
+    case BK_LOG_WARN:
+      return logger->IsWarnEnabled();
+    case BK_LOG_ERROR:
+      return logger->IsErrorEnabled();
+    case BK_LOG_FATAL:
       return logger->IsFatalEnabled();
     default:
       return false;

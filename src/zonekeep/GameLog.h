@@ -1,13 +1,13 @@
 #pragma once
 
+#include "BkLogRecord.h"
 #include "BkLogger.h"
 
 #include <sstream>
 
 namespace Brask {
 
-enum LogLevel { LOG_DEBUG = 2, LOG_INFO = 3, LOG_FATAL = 6 };
-
+// Asks the logger whether `level` (BK_LOG_TRACE to BK_LOG_FATAL) is enabled.
 bool IsLevelEnabled(BkLogger* logger, int level);
 
 // Writes the parts, streamed one after the other, as one line at `level` when the logger has

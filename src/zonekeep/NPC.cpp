@@ -57,7 +57,7 @@ void NPC::OnMoveFinished(Controller* controller) {
 }
 
 void NPC::OnMoveStopped(Controller* controller) {
-  LogLine(BkLoggerManager::GetRootLogger(), LOG_DEBUG, GetId(), " move faild");
+  LogLine(BkLoggerManager::GetRootLogger(), BK_LOG_DEBUG, GetId(), " move faild");
   OnMoveFinished(controller);
 }
 

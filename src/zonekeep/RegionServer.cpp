@@ -81,15 +81,15 @@ bool RegionServer::StartAcceptor() {
 
   sockaddr_in address;
   if (!BkNetUtils::TcpAddress(m_acceptorIp.c_str(), m_acceptorPort, &address)) {
-    Brask::LogLine(GetLogger(), Brask::LOG_FATAL, "init acceptor address error.");
+    Brask::LogLine(GetLogger(), BK_LOG_FATAL, "init acceptor address error.");
     return false;
   }
   m_acceptor = new BkSocketAcceptor(GetReactor(), m_socketCreator, 0);
   if (!m_acceptor->Listen(reinterpret_cast<sockaddr*>(&address))) {
-    Brask::LogLine(GetLogger(), Brask::LOG_FATAL, "acceptor listen error.");
+    Brask::LogLine(GetLogger(), BK_LOG_FATAL, "acceptor listen error.");
     return false;
   }
-  Brask::LogLine(GetLogger(), Brask::LOG_INFO, "acceptor is listening at ", m_acceptorIp, ":",
+  Brask::LogLine(GetLogger(), BK_LOG_INFO, "acceptor is listening at ", m_acceptorIp, ":",
                  m_acceptorPort);
   return true;
 }

@@ -13,15 +13,15 @@ BkLogger* SocketLogger() { return BkLoggerManager::GetLogger("socket"); }
 Session::Session(BkIOReactor* reactor, RegionServer* server)
     : BkPacketSocket(reactor, 4096, 16384), m_server(server), m_entityId(0) {}
 
-void Session::OnConnect() { Brask::LogLine(SocketLogger(), Brask::LOG_INFO, "client connect"); }
+void Session::OnConnect() { Brask::LogLine(SocketLogger(), BK_LOG_INFO, "client connect"); }
 
 void Session::OnDisconnect(bool) {
-  Brask::LogLine(SocketLogger(), Brask::LOG_INFO, "client disconnect");
+  Brask::LogLine(SocketLogger(), BK_LOG_INFO, "client disconnect");
   m_server->OnSessionClosed(this);
 }
 
 void Session::OnError(int code, const char* text) {
-  Brask::LogLine(SocketLogger(), Brask::LOG_INFO, "client error(", code, ")", text);
+  Brask::LogLine(SocketLogger(), BK_LOG_INFO, "client error(", code, ")", text);
 }
 
 void Session::OnPacket(BkPacket* packet) { m_server->HandlePacket(this, packet); }
