@@ -59,7 +59,8 @@ bool NestingWithinLimit(const char* text) {
     bool selfClosed = false;
     const char* next = SkipMarkup(p, &selfClosed);
     if (p[1] == '/') {
-      --depth;
+      // Before the root element the parser passes over a closing tag.
+      depth = depth > 0 ? depth - 1 : 0;
     } else if (p[1] != '!' && p[1] != '?' && !selfClosed && ++depth > kMaxNesting) {
       return false;
     }

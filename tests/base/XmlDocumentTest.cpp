@@ -288,6 +288,12 @@ TEST(XmlDocument, RefusesNestingDeepEnoughToExhaustTheStack) {
   EXPECT_EQ(document.GetRoot(), nullptr);
   EXPECT_STREQ(document.GetLastError(), "Element nesting too deep");
 
+  // Closing tags before the root element are passed over by the parser, so they must not let
+  // the nesting count fall below zero.
+  const std::string strayClosesFirst = Nested("", "</a>", 200000) + tooDeep;
+  EXPECT_FALSE(document.LoadFromString(strayClosesFirst.c_str()));
+  EXPECT_STREQ(document.GetLastError(), "Element nesting too deep");
+
   TempFile file(tooDeep);
   ASSERT_TRUE(document.LoadFromString(kLoggerConfig));
   EXPECT_FALSE(document.LoadFromFile(file.Path()));
