@@ -67,6 +67,8 @@ bool BkIOReactor::AddEvent(event* ev, const timeval* tv) { return event_add(ev, 
 
 bool BkIOReactor::DelEvent(event* ev) { return event_del(ev) == 0; }
 
+void BkIOReactor::ActivateEvent(event* ev, short what) { event_active(ev, what, 0); }
+
 void BkIOReactor::FreeEvent(event* ev) {
   if (ev == nullptr) return;
   if (event_get_base(ev) != nullptr) event_del(ev);

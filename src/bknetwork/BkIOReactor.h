@@ -28,6 +28,8 @@ public:
   void SetEvent(event* ev, int fd, short what, Callback callback, void* arg);
   bool AddEvent(event* ev, const timeval* tv);
   bool DelEvent(event* ev);
+  // Runs the event's callback in a coming pass as if `what` had happened, without waiting for it.
+  void ActivateEvent(event* ev, short what);
   void FreeEvent(event* ev);
 
   event* NewTimer(Callback callback, void* arg);

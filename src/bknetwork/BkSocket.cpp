@@ -51,7 +51,9 @@ bool BkSocket::Open(unsigned int fd, unsigned int timeoutSec) {
   m_socket = fd;
   m_timeout.tv_sec = timeoutSec;
   m_timeout.tv_usec = 0;
-  m_reactor->SetEvent(m_readEvent, static_cast<int>(fd), EV_READ, OnReadEvent, this);
+  // Persistent, so a read costs no re-registration with epoll; libevent restarts the idle
+  // time-out at every read as a re-add would.
+  m_reactor->SetEvent(m_readEvent, static_cast<int>(fd), EV_READ | EV_PERSIST, OnReadEvent, this);
   m_reactor->SetEvent(m_writeEvent, static_cast<int>(fd), EV_WRITE, OnWriteEvent, this);
   if (!m_reactor->AddEvent(m_readEvent, timeoutSec != 0 ? &m_timeout : nullptr)) {
     m_socket = INVALID_SOCKET;
@@ -61,12 +63,14 @@ bool BkSocket::Open(unsigned int fd, unsigned int timeoutSec) {
   return true;
 }
 
-void BkSocket::ArmRead() {
-  m_reactor->AddEvent(m_readEvent, m_timeout.tv_sec != 0 ? &m_timeout : nullptr);
-}
-
 void BkSocket::ArmWrite() {
   if (!m_writeArmed) m_writeArmed = m_reactor->AddEvent(m_writeEvent, nullptr);
+}
+
+void BkSocket::ScheduleWrite() {
+  if (m_writeArmed) return;
+  m_reactor->ActivateEvent(m_writeEvent, EV_WRITE);
+  m_writeArmed = true;
 }
 
 bool BkSocket::SendBuffer(const unsigned char* data, unsigned int len) {
@@ -79,7 +83,7 @@ bool BkSocket::SendBuffer(const unsigned char* data, unsigned int len) {
     Shutdown(SD_BOTH);
     return false;
   }
-  ArmWrite();
+  ScheduleWrite();
   return true;
 }
 
@@ -92,15 +96,10 @@ bool BkSocket::HandleRead() {
       if (consumed <= 0) break;
       m_inbuf.Remove(static_cast<unsigned int>(consumed));
     }
-    if (consumed < 0) return false;
-    ArmRead();
-    return true;
+    return consumed >= 0;
   }
   int code = BkLastSocketError();
-  if (r < 0 && IsTransient(code)) {
-    ArmRead();
-    return true;
-  }
+  if (r < 0 && IsTransient(code)) return true;
   bool quietEnd = code == BK_WSAECONNRESET || code == BK_WSAESHUTDOWN || code == BK_WSAECONNABORTED;
   if (r < 0 && !quietEnd) OnError(code, "Socket DoRead error.");
   return false;
@@ -125,6 +124,8 @@ void BkSocket::HandleSend() {
 }
 
 void BkSocket::HandleClose(bool timedOut) {
+  // The persistent read event would go on reporting the end: it is told once.
+  m_reactor->DelEvent(m_readEvent);
   // The owner of a socket without remover may destroy it in OnDisconnect, and the remover may
   // destroy it in OnRemove: nothing of it is touched after either call.
   ISocketRemover* remover = m_remover;

@@ -66,9 +66,11 @@ private:
     BkSocket** prev;  // the pointer that points at this socket
   };
 
-  void ArmRead();
   // Adds the write event unless it is already waiting: one event_add per pass, not per frame.
   void ArmWrite();
+  // The same for output just queued: the send is tried in a coming pass without asking epoll
+  // first, which a socket that is writable, as nearly all are, does not need.
+  void ScheduleWrite();
 
   Entry m_entry;
   BkIOReactor* m_reactor;

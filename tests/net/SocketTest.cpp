@@ -108,6 +108,8 @@ TEST_F(SocketFixture, PeerCloseAndResetEndQuietly) {
     }
     close(other.TakeClient());
     ASSERT_TRUE(PumpUntil(reactor, [&] { return s.disconnects == 1; }));
+    PumpUntil(reactor, [] { return false; }, 0.2);  // the socket stays open: told once
+    EXPECT_EQ(s.disconnects, 1);
     EXPECT_FALSE(s.lastTimedOut);
     EXPECT_TRUE(s.errors.empty());
   }
