@@ -51,12 +51,17 @@ public:
     void OnError(int, const char*) override {}
     void HandlePacket(BkPacket* packet) override { m_session.HandlePacket(packet); }
 
+    // One window event: Escape quits, F2 switches wire frames only, the wheel zooms, focus
+    // switches input on and off.
+    void HandleEvent(const SDL_Event& event);
     void SetActive(bool active) { m_active = active; }
+    bool IsActive() const { return m_active; }
+    bool IsWireframeOnly() const { return m_wireframeOnly; }
+    const Camera& GetCamera() const { return m_camera; }
 
 private:
     bool InitD3D();
     void Fail(const char* text, bool owned) const;
-    void HandleEvent(const SDL_Event& event);
     void OnKeyDown(int key);
     void OnMouseWheel(int delta);
     void RenderFrame();

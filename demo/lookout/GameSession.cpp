@@ -1,6 +1,7 @@
 #include "GameSession.h"
 
 #include <cassert>
+#include <cmath>
 
 #include "BkMoveState.h"
 #include "BkPacket.h"
@@ -19,12 +20,14 @@ struct EntityReport {
     BkVector3 direction;
 };
 
-// The whole body is read before anything changes; components the flags leave out stay 0.
-EntityReport ReadReport(BkPacket* packet) {
-    EntityReport r;
-    r.id = packet->ReadType(BkNetDataType<int>());
-    ReadMoveState(packet, &r.position, &r.direction);
-    return r;
+bool IsFinite(const BkVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The whole body is read before anything changes; components the flags leave out stay 0. A
+// non-finite value is refused like a short body: it would spoil the camera for good.
+bool ReadReport(BkPacket* packet, EntityReport* r) {
+    r->id = packet->ReadType(BkNetDataType<int>());
+    ReadMoveState(packet, &r->position, &r->direction);
+    return IsFinite(r->position) && IsFinite(r->direction);
 }
 
 D3DXVECTOR3 ToD3DX(const BkVector3& v) { return D3DXVECTOR3(v.x, v.y, v.z); }
@@ -68,7 +71,8 @@ void GameSession::HandlePacket(BkPacket* packet) {
 }
 
 void GameSession::HandleMoved(BkPacket* packet) {
-    const EntityReport r = ReadReport(packet);
+    EntityReport r;
+    if (!ReadReport(packet, &r)) return;
     Entity* e = FindEntity(r.id);
     if (!e) return;
     m_lastDirection = e->GetDirection();
@@ -85,7 +89,8 @@ void GameSession::HandleMoved(BkPacket* packet) {
 }
 
 void GameSession::HandleEntered(BkPacket* packet) {
-    const EntityReport r = ReadReport(packet);
+    EntityReport r;
+    if (!ReadReport(packet, &r)) return;
     if (FindEntity(r.id)) return;  // already in view: nothing new is made
     Entity* e = new Entity(r.id);
     e->SetPosition(r.position);
@@ -101,7 +106,8 @@ void GameSession::HandleLeft(BkPacket* packet) {
 }
 
 void GameSession::HandleOwnPlayer(BkPacket* packet) {
-    const EntityReport r = ReadReport(packet);
+    EntityReport r;
+    if (!ReadReport(packet, &r)) return;
     DropUnregisteredPlayer();
     // A registered entity of the same id is replaced by the player.
     Entity* same = RemoveEntity(r.id);

@@ -199,6 +199,31 @@ TEST_F(GameSessionTest, ShortBodiesAndUnknownOpcodesChangeNothing) {
     ExpectVec(CameraPosition(camera), camBefore.x, camBefore.y, camBefore.z);
 }
 
+TEST_F(GameSessionTest, NonFiniteReportsAreDiscardedWhole) {
+    ArrivePlayer();
+    Deliver(Report(kEntityEntered, 3, BkVector3(1, 2, 3), BkVector3()));
+    const D3DXVECTOR3 camBefore = CameraPosition(camera);
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Case { unsigned short opcode; int id; BkVector3 position; BkVector3 direction; };
+    const Case cases[] = {
+        {kEntityMoved, 21, {nan, 0, 0}, {}},       {kEntityMoved, 21, {0, 0, 0}, {0, inf, 0}},
+        {kEntityMoved, 21, {0, -inf, 0}, {}},      {kEntityMoved, 3, {1, 2, 3}, {0, 0, nan}},
+        {kEntityEntered, 4, {0, 0, inf}, {}},      {kEntityEntered, 5, {}, {nan, 0, 0}},
+        {kOwnPlayer, 22, {nan, nan, nan}, {}},     {kOwnPlayer, 23, {}, {0, -inf, 0}},
+    };
+    for (const Case& c : cases) Deliver(Report(c.opcode, c.id, c.position, c.direction));
+
+    EXPECT_EQ(GetEntityCount(), 2u);
+    EXPECT_EQ(session.GetPlayer()->GetId(), 21);
+    EXPECT_EQ(session.GetPlayer()->GetPosition(), BkVector3(0, 0, 0));
+    EXPECT_EQ(session.GetPlayer()->GetDirection(), BkVector3(0, 0, 0));
+    EXPECT_EQ(FindEntity(3)->GetDirection(), BkVector3(0, 0, 0));
+    ExpectVec(CameraPosition(camera), camBefore.x, camBefore.y, camBefore.z);
+    // The camera still follows the next sound report.
+    Deliver(Report(kEntityMoved, 21, BkVector3(5, 0, 0), BkVector3()));
+    ExpectVec(CameraPosition(camera), camBefore.x + 5, camBefore.y, camBefore.z, 1e-3f);
+}
+
 TEST_F(GameSessionTest, InputStepsMoveTurnAndSendFromTheLastReport) {
     struct Case {
         const char* name;
