@@ -25,10 +25,17 @@ BkNetBuffer::BkNetBuffer(unsigned int initial)
 BkNetBuffer::~BkNetBuffer() { Clear(true); }
 
 bool BkNetBuffer::Add(const void* data, unsigned int n) {
-  if (!Expand(n)) return false;
-  if (n > 0) std::memcpy(m_data + m_length, data, n);
-  m_length += n;
+  unsigned char* at = Append(n);
+  if (at == nullptr) return false;
+  if (n > 0) std::memcpy(at, data, n);
   return true;
+}
+
+unsigned char* BkNetBuffer::Append(unsigned int n) {
+  if (!Expand(n)) return nullptr;
+  unsigned char* at = m_data + m_length;
+  m_length += n;
+  return at;
 }
 
 unsigned int BkNetBuffer::Remove(unsigned int n) {

@@ -130,13 +130,15 @@ bool BkPacketSocket::SendPacket(const BkPacket* packet) {
     OnError(0, "Send NetPacket error.length of packet is overflow.");
     return false;
   }
-  unsigned char frame[kMaxFrame];
   unsigned int length = packet->Size() + kHeaderSize;
+  // Framed straight into the output buffer.
+  unsigned char* frame = AppendOutput(length);
+  if (frame == nullptr) return false;
   StoreU16(frame, length);
   StoreU16(frame + 2, packet->Opcode());
   if (!packet->Empty()) std::memcpy(frame + kHeaderSize, packet->Content(), packet->Size());
   if (m_authcrypt.encrypt != nullptr) m_authcrypt.encrypt(&m_sendSeed, frame + 2, length - 2);
-  return SendBuffer(frame, length);
+  return true;
 }
 
 void BkPacketSocket::SetAuthSeed(unsigned int recvSeed, unsigned int sendSeed) {

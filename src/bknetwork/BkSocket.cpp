@@ -74,17 +74,25 @@ void BkSocket::ScheduleWrite() {
 }
 
 bool BkSocket::SendBuffer(const unsigned char* data, unsigned int len) {
-  if (!IsOpen()) return false;
+  unsigned char* at = AppendOutput(len);
+  if (at == nullptr) return false;
+  if (len > 0) std::memcpy(at, data, len);
+  return true;
+}
+
+unsigned char* BkSocket::AppendOutput(unsigned int len) {
+  if (!IsOpen()) return nullptr;
   bool overLimit = static_cast<uint64_t>(m_outbuf.Size()) + len > m_outputLimit;
-  if (overLimit || !m_outbuf.Add(data, len)) {
+  unsigned char* at = overLimit ? nullptr : m_outbuf.Append(len);
+  if (at == nullptr) {
     OnError(overLimit ? BK_WSAENOBUFS : BkLastSocketError(),
             "Socket add send buffuer error.");
     // Ended through the normal close path: the read event sees the end and OnDisconnect follows.
     Shutdown(SD_BOTH);
-    return false;
+    return nullptr;
   }
   ScheduleWrite();
-  return true;
+  return at;
 }
 
 bool BkSocket::HandleRead() {

@@ -43,6 +43,9 @@ public:
   unsigned int GetHandle() { return m_socket; }
 
   bool SendBuffer(const unsigned char* data, unsigned int len);
+  // SendBuffer without the copy: room for len bytes of output that the caller fills before it
+  // returns to the loop; null, with SendBuffer's report, when they cannot be queued.
+  unsigned char* AppendOutput(unsigned int len);
   bool HandleRead();
   void HandleSend();
   void HandleClose(bool timedOut);

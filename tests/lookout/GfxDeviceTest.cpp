@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "GpuTestSupport.h"
+#include "LookoutTestSupport.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(GfxDeviceTest, VertexShaderFromAssemblyWithConstants) {
     m_device->SetVertexShader(nullptr);
     vs->Release();
 
-    const std::string bad = testing::TempDir() + "bad.vs";
+    const std::string bad = TempPath("bad.vs");
     FILE* f = std::fopen(bad.c_str(), "w");
     std::fputs("vs_1_1\ndcl_position v0\nadd oPos, v0, c0\n", f);
     std::fclose(f);
@@ -262,7 +263,7 @@ TEST_F(GfxDeviceTest, BackBufferToPng) {
     Frame(0xFFC7EDCC);
     IDirect3DSurface9* back = nullptr;
     m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-    const std::string file = testing::TempDir() + "frame.png";
+    const std::string file = TempPath("frame.png");
     ASSERT_EQ(D3DXSaveSurfaceToFileA(file.c_str(), D3DXIFF_PNG, back, nullptr, nullptr), D3D_OK);
     back->Release();
     png_image image{};

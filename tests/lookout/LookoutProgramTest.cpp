@@ -28,7 +28,7 @@ protected:
 
 TEST_F(LookoutProgramTest, OffScreenRunRequestsAPlayerAndDrawsTheScene) {
     FakeRegionServer server(PlayerAndTwoOthers());
-    const std::string png = testing::TempDir() + "lookout_offscreen.png";
+    const std::string png = TempPath("offscreen.png");
     std::remove(png.c_str());
     const ProgramRun run = StartProgram(m_program, {Setting("LOOKOUT_OFFSCREEN", "1"), Setting("LOOKOUT_FRAMES", "30"),
                                       Setting("LOOKOUT_PNG", png), Setting("LOOKOUT_PORT", std::to_string(server.Port()))});
@@ -46,7 +46,7 @@ TEST_F(LookoutProgramTest, OffScreenRunRequestsAPlayerAndDrawsTheScene) {
 TEST_F(LookoutProgramTest, RealWindowUnderXvfbRendersAndQuitsOnEscape) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
     FakeRegionServer server(PlayerAndTwoOthers());
-    const std::string png = testing::TempDir() + "lookout_window.png";
+    const std::string png = TempPath("window.png");
     std::remove(png.c_str());
     // Under the leak checker the X11 and GLX libraries report what they keep after SDL unloads
     // them; the off-screen run above checks the program's own memory.

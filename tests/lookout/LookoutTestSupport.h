@@ -1,8 +1,18 @@
 #pragma once
 
+#include <unistd.h>
+
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "D3DXMath.h"
+
+// A file in the temporary folder that no other test process, of this run or of another one on
+// the machine, writes at the same time.
+inline std::string TempPath(const std::string& name) {
+    return testing::TempDir() + "lookout." + std::to_string(getpid()) + "." + name;
+}
 
 inline void ExpectVec(const D3DXVECTOR3& v, float x, float y, float z, float tol = 1e-4f) {
     EXPECT_NEAR(v.x, x, tol);

@@ -50,7 +50,7 @@ protected:
 };
 
 TEST_F(LookoutZonekeepTest, PlayerArrivesAndTheFrameShowsTheScene) {
-    const std::string png = testing::TempDir() + "lookout_zonekeep.png";
+    const std::string png = TempPath("zonekeep.png");
     std::remove(png.c_str());
     const ProgramRun run = StartProgram(LOOKOUT_PROGRAM, {Setting("LOOKOUT_OFFSCREEN", "1"),
                                                           Setting("LOOKOUT_FRAMES", "60"), Setting("LOOKOUT_PNG", png)});

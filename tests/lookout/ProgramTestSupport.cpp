@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -15,7 +16,7 @@
 extern char** environ;
 
 ProgramRun StartProgram(const std::string& program, const std::vector<std::string>& settings) {
-    const std::string errFile = testing::TempDir() + "lookout_stderr.txt";
+    const std::string errFile = TempPath("stderr.txt");
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.push_back(*e);
     env.insert(env.end(), settings.begin(), settings.end());
@@ -44,6 +45,7 @@ ProgramRun StartProgram(const std::string& program, const std::vector<std::strin
     std::ostringstream text;
     text << in.rdbuf();
     run.errors = text.str();
+    std::remove(errFile.c_str());
     return run;
 }
 

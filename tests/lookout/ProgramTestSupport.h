@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "LookoutTestSupport.h"
+
 struct ProgramRun {
     int status = -1;
     std::string errors;  // what it wrote to the standard error stream

@@ -8,6 +8,7 @@
 #include "Hud.h"
 #include "HudFont.h"
 #include "LabelRenderer.h"
+#include "LookoutTestSupport.h"
 #include "SceneRenderer.h"
 #include "SessionTestSupport.h"
 
@@ -112,7 +113,7 @@ TEST_F(SceneTest, FrameShowsGroundEntitiesLabelsAndTheTextDisplay) {
     Render();
     IDirect3DSurface9* back = nullptr;
     m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-    D3DXSaveSurfaceToFileA((testing::TempDir() + "lookout_scene.png").c_str(), D3DXIFF_PNG, back, nullptr, nullptr);
+    D3DXSaveSurfaceToFileA(TempPath("scene.png").c_str(), D3DXIFF_PNG, back, nullptr, nullptr);
     back->Release();
 
     // Ground in the lower half: the tile and its grid lines, point sampled.

@@ -5,6 +5,7 @@
 
 #include <sys/socket.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -87,7 +88,18 @@ TEST(NetBuffer, GrowthThatWouldWrapFailsAndKeepsTheData) {
   BkNetBuffer b;
   ASSERT_TRUE(b.Add("abc", 3));
   EXPECT_FALSE(b.Add("x", 0xFFFFFFFFu));
+  EXPECT_EQ(b.Append(0xFFFFFFFFu), nullptr);
   EXPECT_EQ(Contents(b), "abc");
+}
+
+TEST(NetBuffer, AppendCountsTheRoomItHandsOut) {
+  BkNetBuffer b;
+  ASSERT_TRUE(b.Add("ab", 2));
+  unsigned char* room = b.Append(3);
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(room, b.Data() + 2);
+  std::memcpy(room, "cde", 3);
+  EXPECT_EQ(Contents(b), "abcde");
 }
 
 TEST(NetBuffer, ReadAmount) {

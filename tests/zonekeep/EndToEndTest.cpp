@@ -350,6 +350,7 @@ TEST_F(ZonekeepTest, NpcWalksHomeWhenTheChasedPlayerDisconnects) {
   std::vector<Report> homes = MoveAndCollect(a.get(), kFirstPlayerId, middle);
   homes.insert(homes.end(), entryA.begin(), entryA.end());
   ASSERT_EQ(homes.size(), 20u);
+  EXPECT_TRUE(m_server.WaitForOutput("MoveTo 21"));
   Report npc = homes.front();
   for (const Report& r : homes) {
     if (Distance(r.position, middle) > Distance(npc.position, middle)) npc = r;

@@ -49,6 +49,7 @@ TEST(GameMessages, EntityReportMatchesTheWireLayout) {
 }
 
 TEST(GameMessages, ReportsCarryTheirOpcodes) {
+  EXPECT_EQ(Brask::MSG_PLAYER_REQUEST, 30001);
   EXPECT_EQ(Brask::MakeEntityReport(Brask::MSG_ENTER_VIEW, 1, {}, {}).Opcode(), 30013);
   EXPECT_EQ(Brask::MakeEntityReport(Brask::MSG_PLAYER_CREATED, 1, {}, {}).Opcode(), 30015);
   EXPECT_EQ(Brask::MakeEntityReport(Brask::MSG_PLAYER_CREATED, 1, {}, {}).Size(), 29u);

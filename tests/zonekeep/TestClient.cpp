@@ -5,6 +5,8 @@
 #include "BkSocketConnector.h"
 #include "GameMessages.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <thread>
 
@@ -47,9 +49,17 @@ void TestClient::SendRaw(unsigned short opcode, const std::vector<unsigned char>
 }
 
 void TestClient::OnPacket(BkPacket* packet) {
-  Report report{packet->Opcode(), packet->ReadType(BkNetDataType<int>()), {}, {}};
-  if (report.opcode != Brask::MSG_LEAVE_VIEW) {
-    ReadMoveState(packet, &report.position, &report.direction);
+  const unsigned short opcode = packet->Opcode();
+  // Every server message has one fixed layout: the id alone, or the id and the full block.
+  const bool leftView = opcode == Brask::MSG_LEAVE_VIEW;
+  EXPECT_TRUE(leftView || opcode == Brask::MSG_MOVE || opcode == Brask::MSG_ENTER_VIEW ||
+              opcode == Brask::MSG_PLAYER_CREATED)
+      << "opcode " << opcode;
+  EXPECT_EQ(packet->Size(), leftView ? 4u : 29u) << "opcode " << opcode;
+  Report report{opcode, packet->ReadType(BkNetDataType<int>()), {}, {}};
+  if (!leftView) {
+    EXPECT_EQ(ReadMoveState(packet, &report.position, &report.direction), Brask::kFullMoveState)
+        << "opcode " << opcode;
   }
   m_received.push_back(report);
 }
