@@ -396,6 +396,21 @@ TEST_F(ZonekeepTest, ConnectionsAreLoggedAndOneWithoutAPlayerDestroysNothing) {
   EXPECT_EQ(entry.size() + rest.size(), 20u);
 }
 
+TEST_F(ZonekeepTest, BrokenFrameIsLoggedAndEndsOnlyItsConnection) {
+  std::vector<Report> entry;
+  auto player = Join(kFirstPlayerId, &entry);
+  auto broken = Connect();
+  // A frame of opcode 0, which no sender may use.
+  const unsigned char frame[] = {0x05, 0x00, 0x00, 0x00, 0x01};
+  ASSERT_TRUE(broken->SendBuffer(frame, sizeof frame));
+  EXPECT_TRUE(broken->PumpUntil([&] { return broken->Disconnected(); }));
+  EXPECT_TRUE(m_server.WaitForOutput("client error(0)socket(")) << m_server.Output();
+  player->SendMove(1, BkVector3(5, 25, 5), kZero);
+  Report echo;
+  ASSERT_TRUE(player->NextAbout(Brask::MSG_MOVE, kFirstPlayerId, &echo));
+  EXPECT_EQ(echo.position, BkVector3(5, 25, 5));
+}
+
 struct StartCase {
   const char* name;
   const char* ip;
