@@ -129,7 +129,7 @@ TEST_P(OracleTest, ViewRelationsFollowTheCoordinatesAfterEveryStep) {
     Check("enter");
   }
   for (int op = 0; op < 1200 && !HasFatalFailure(); ++op) {
-    const int kind = std::uniform_int_distribution<int>(0, 11)(m_rng);
+    const int kind = std::uniform_int_distribution<int>(0, 12)(m_rng);
     if (m_entities.size() < 2 || kind == 0) {
       Spawn(nextId++, Coord(), Coord(), Radius());
       Check("enter");
@@ -194,8 +194,41 @@ TEST_P(OracleTest, ViewRelationsFollowTheCoordinatesAfterEveryStep) {
       case 11:
         Tick();
         break;
+      case 12: {
+        // Out to where a float's step exceeds every square, to stay until a long jump or a leave
+        // brings it back; several may stand out there on one key at once.
+        const float far = Coin() ? 2.0e10f : -1.0e30f;
+        Step("far out", id, Coin() ? far : p.x, Coin() ? far : p.z);
+        break;
+      }
     }
   }
+}
+
+// So far out that a float's step exceeds the whole square: x - r, x and x + r are one key. The
+// highest float is also the key of the lists' ends.
+TEST_P(OracleTest, FarJumpOutAndBackKeepsTheViewRelations) {
+  const float o = GetParam().origin;
+  Spawn(1, o + 80.0f, o, 800.0f);
+  Spawn(2, o + 60.0f, o + 10.0f, 800.0f);
+  Spawn(3, o + 300.0f, o - 200.0f, 120.0f);
+  Spawn(4, o - 500.0f, o + 400.0f, 800.0f);
+  Spawn(5, o + 900.0f, o, 0.0f);
+  Check("enter");
+  const float kFar[] = {2.0e10f, -2.0e10f, 1.0e30f, Brask::kRangeListEnd, -Brask::kRangeListEnd};
+  for (int id = 1; id <= 5 && !HasFatalFailure(); ++id) {
+    for (float far : kFar) {
+      Step("far out on x", id, far, o);
+      Step("back from x", id, o + 80.0f, o + 25.0f);
+      Step("far out on z", id, o + 80.0f, far);
+      Step("back from z", id, o + 80.0f, o);
+      Step("far out on both", id, far, far);
+      Step("back from both", id, o - 40.0f, o + 5.0f);
+    }
+  }
+  // Several out there at once, on one key, then back one by one.
+  for (int id = 1; id <= 4; ++id) Step("together far out", id, 2.0e10f, o);
+  for (int id = 1; id <= 4; ++id) Step("back in turn", id, o + 100.0f * id, o + 10.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, OracleTest,
