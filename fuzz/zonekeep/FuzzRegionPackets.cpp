@@ -249,25 +249,9 @@ struct Input {
   }
 };
 
-// A move whose x or z lies beyond 2^24, where the view square's bounds are no longer apart from
-// the position by the radius. Jumping that far and back leaves the view relations wrong (a known
-// fault, reported); such steps are left out so that a run looks for other faults.
-bool FarOut(const BkPacket& move) {
-  BkPacket copy(move);
-  BkVector3 position, direction;
-  try {
-    if (!(ReadMoveState(&copy, &position, &direction) & MOVE_STATE_POSITION)) return false;
-  } catch (const BkPacketReadError&) {
-    return false;
-  }
-  const float limit = 16777216.0f;
-  return std::fabs(position.x) >= limit || std::fabs(position.z) >= limit;
-}
-
 void Handle(Client& client, unsigned short opcode, const std::vector<unsigned char>& body) {
   BkPacket packet(opcode, 0);
   if (!body.empty()) packet.Append(body.data(), static_cast<unsigned>(body.size()));
-  if (opcode == Brask::MSG_MOVE && FarOut(packet)) return;
   g_server->HandlePacket(client.session.get(), &packet);
 }
 

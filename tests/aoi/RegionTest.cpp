@@ -64,6 +64,17 @@ TEST_F(RegionTest, ThePoolRunsOutAfterItsLastId) {
   EXPECT_EQ(region.GetEntities().rbegin()->first, 10000);
 }
 
+TEST_F(RegionTest, InitializingAgainAfterFinalizeStartsAFreshPool) {
+  ASSERT_TRUE(region.Initialize(&reactor, 10, 1, 100));
+  CreateInWorld(0);
+  Create();
+  region.Finalize();
+  Brask::RegisterEntityType(new StubType("Stub", &log));
+  ASSERT_TRUE(region.Initialize(&reactor, 10, 1, 100));
+  EXPECT_EQ(region.GetFreeIdCount(), 100u);
+  EXPECT_EQ(Create()->GetId(), 1);
+}
+
 TEST_F(RegionTest, ALeavingEntityIsNoLongerFound) {
   ASSERT_TRUE(region.Initialize(&reactor, 10, 1, 100));
   StubEntity* e = CreateInWorld(0);

@@ -25,6 +25,8 @@ bool Region::Initialize(BkIOReactor* reactor, unsigned tickRate, int firstId, in
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   m_tickRate = tickRate;
   m_frameCount = 0;
+  // A region initialised again after Finalize starts from a fresh pool, not a second copy of it.
+  m_entityIDList.clear();
   m_lastPooledId = 0;
   m_reactor = reactor;
   m_tickInterval = tickRate == 0 ? 0 : static_cast<std::int32_t>(1.0 / tickRate * 1000.0);
