@@ -9,12 +9,25 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 namespace {
 
 constexpr unsigned int kSessionInputSize = 4096;
 constexpr unsigned int kSessionOutputSize = 16384;
+
+// The port 1 to 65535 that `text` spells in decimal digits alone, or 0.
+unsigned short ParsePort(const char* text) {
+  unsigned long value = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return 0;
+    value = value * 10 + static_cast<unsigned long>(*c - '0');
+    if (value > 65535) return 0;
+  }
+  return static_cast<unsigned short>(value);
+}
 
 }  // namespace
 
@@ -56,6 +69,7 @@ void BkRemoteLogSession::OnPacket(BkPacket*) {}
 BkRemoteLogHandler::BkRemoteLogHandler(BkIOReactor* reactor, const std::string& appName)
     : m_connector(new BkSocketConnector(reactor)),
       m_reactor(reactor),
+      m_serverPort(ServerPort()),
       m_name(appName),
       m_reaper(reactor->NewTimer(OnReap, this)) {}
 
@@ -85,7 +99,7 @@ void BkRemoteLogHandler::Handle(const BkLogRecord& record) {
 void BkRemoteLogHandler::Open() {
   if (m_session && !m_session->HasEnded()) return;
   sockaddr_in address;
-  if (!BkNetUtils::TcpAddress("127.0.0.1", kServerPort, &address)) return;
+  if (!BkNetUtils::TcpAddress("127.0.0.1", m_serverPort, &address)) return;
   if (m_session) Retire(m_session);
   m_session = new BkRemoteLogSession(m_reactor, this);
   if (!m_connector->StartAsyncConnect(m_session, reinterpret_cast<sockaddr*>(&address))) {
@@ -97,6 +111,16 @@ void BkRemoteLogHandler::Open() {
 void BkRemoteLogHandler::FlushPending(BkRemoteLogSession* session) {
   for (const std::string& line : m_pendingLines) Send(session, line);
   m_pendingLines.clear();
+}
+
+unsigned short BkRemoteLogHandler::ServerPort() {
+  const char* setting = std::getenv(kServerPortSetting);
+  if (setting == nullptr) return kServerPort;
+  const unsigned short port = ParsePort(setting);
+  if (port != 0) return port;
+  std::fprintf(stderr, "%s=%s is not a port; the log server stays at port %u\n", kServerPortSetting,
+               setting, static_cast<unsigned>(kServerPort));
+  return kServerPort;
 }
 
 void BkRemoteLogHandler::Send(BkRemoteLogSession* session, const std::string& line) {

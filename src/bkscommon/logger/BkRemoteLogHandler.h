@@ -37,13 +37,14 @@ private:
   bool m_ended = false;
 };
 
-// Sends every line to the log server on 127.0.0.1:50001 as a frame of opcode 41000 holding the
-// program name and the line. Lines wait in a bounded queue, oldest first, while no connection
+// Sends every line to the log server on 127.0.0.1:50001 (BK_LOG_SERVER_PORT moves it, for
+// tests) as a frame of opcode 41000 holding the program name and the line. Lines wait in a bounded queue, oldest first, while no connection
 // is open; the queue goes out first once one opens.
 class BkRemoteLogHandler : public BkLogHandler {
 public:
   static constexpr unsigned short kOpcode = 41000;
   static constexpr unsigned short kServerPort = 50001;
+  static constexpr const char* kServerPortSetting = "BK_LOG_SERVER_PORT";
   // Past this the oldest waiting lines are dropped, so a log server that never comes cannot
   // exhaust the memory.
   static constexpr std::size_t kMaxPendingLines = 10000;
@@ -66,6 +67,10 @@ public:
   // Sends the waiting lines on `session`, oldest first, and empties the queue.
   void FlushPending(BkRemoteLogSession* session);
 
+  // kServerPort, or the port the environment setting kServerPortSetting names when it is set;
+  // tests run their own log server there. Any other value is refused with a warning on stderr.
+  static unsigned short ServerPort();
+
 private:
   void Send(BkRemoteLogSession* session, const std::string& line);
   // The session is deleted on the next loop pass, outside its own callbacks.
@@ -76,6 +81,7 @@ private:
   BkPatternLayout m_layout;
   BkSocketConnector* m_connector;
   BkIOReactor* m_reactor;
+  unsigned short m_serverPort;
   BkRemoteLogSession* m_session = nullptr;
   std::string m_name;
   std::deque<std::string> m_pendingLines;
