@@ -1,46 +1,20 @@
-#include "BkIOReactor.h"
 #include "BkLoggerManager.h"
 #include "BkRemoteLogHandler.h"
 #include "BkXmlDocument.h"
-#include "LogServer.h"
 #include "LogTestSupport.h"
+#include "RemoteLogFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// CTest's resource lock orders the users of port 50001 within one test run only; other
-// checkouts on the same machine run these tests too, so every run also takes this lock file.
-class MachinePortLock : public ::testing::Environment {
-public:
-  void SetUp() override {
-    m_fd = open("/tmp/bk-port50001.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-    if (m_fd < 0 || flock(m_fd, LOCK_EX) != 0) ADD_FAILURE() << "cannot take the port lock";
-  }
-  void TearDown() override {
-    if (m_fd >= 0) close(m_fd);
-    m_fd = -1;
-  }
-
-private:
-  int m_fd = -1;
-};
-
-const ::testing::Environment* const g_portLock =
-    ::testing::AddGlobalTestEnvironment(new MachinePortLock);
 
 int OpenDescriptors() {
   int count = 0;
@@ -72,66 +46,7 @@ int SelfConnectedSocket() {
   return fd;
 }
 
-// When another test run on the machine listens on the port (its own log server), what this test
-// sees is not the handler's doing: it is skipped rather than failed. A connection to itself is
-// not taken for such a listener.
-#define SKIP_IF_FOREIGN_SERVER()                                                   \
-  if (m_server.ForeignServerSeen())                                               \
-  GTEST_SKIP() << "another program listens on 127.0.0.1:50001"
-
-#define ASSERT_PUMPED(call)                                                        \
-  if (const bool pumped = (call); m_server.ForeignServerSeen())                   \
-    GTEST_SKIP() << "another program listens on 127.0.0.1:50001";                 \
-  else                                                                            \
-    ASSERT_TRUE(pumped) << #call
-
-class RemoteLogHandlerTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ASSERT_TRUE(m_server.Reserve());
-    ASSERT_TRUE(m_reactor.Initialize());
-    m_handler = new BkRemoteLogHandler(&m_reactor, "Zonekeep");
-    m_handler->SetFormat("$S");
-    m_root = BkLoggerManager::GetRootLogger();
-    m_root->AddHandler(m_handler);
-  }
-
-  void TearDown() override {
-    BkLoggerManager::Shutdown();
-    delete m_handler;  // before the reactor that made its events
-  }
-
-  // Runs the loop and the server until `done` holds or `seconds` have passed.
-  bool PumpUntil(const std::function<bool()>& done, double seconds = 5) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < deadline) {
-      m_reactor.Dispatch(true);
-      m_server.Poll();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-  }
-
-  void Pump(double seconds) {
-    PumpUntil([] { return false; }, seconds);
-  }
-
-  bool PumpUntilFrames(std::size_t count, double seconds = 5) {
-    return PumpUntil([&] { return m_server.Frames().size() >= count; }, seconds);
-  }
-
-  bool PumpUntilConnected() {
-    return PumpUntil([&] { return m_handler->IsConnected(); });
-  }
-
-  void Log(const char* text) { m_root->Log(BK_LOG_INFO, text); }
-
-  BkIOReactor m_reactor;
-  LogServer m_server;
-  BkRemoteLogHandler* m_handler = nullptr;
-  BkLoggerImpl* m_root = nullptr;
-};
+using RemoteLogHandlerTest = RemoteLogFixture;
 
 TEST_F(RemoteLogHandlerTest, SendsExactFramesWithQueuedLinesFirst) {
   ScopedLogClock clock(UtcTime(2012, 3, 7, 9, 5, 7));
@@ -142,11 +57,11 @@ TEST_F(RemoteLogHandlerTest, SendsExactFramesWithQueuedLinesFirst) {
   EXPECT_EQ(m_handler->GetPendingCount(), 2u);
   ASSERT_TRUE(m_server.Start());
   m_root->Open();
-  ASSERT_PUMPED(PumpUntilConnected());
-  ASSERT_PUMPED(PumpUntilFrames(2));
+  ASSERT_TRUE(PumpUntilConnected());
+  ASSERT_TRUE(PumpUntilFrames(2));
   EXPECT_EQ(m_handler->GetPendingCount(), 0u);
   BkLoggerManager::GetLogger("socket")->Log(BK_LOG_INFO, "client connect");
-  ASSERT_PUMPED(PumpUntilFrames(3));
+  ASSERT_TRUE(PumpUntilFrames(3));
 
   EXPECT_EQ(m_server.Lines(),
             (std::vector<std::string>{"09:05:07 [ INFO] : first\n", "09:05:07 [ INFO] : second\n",
@@ -165,28 +80,27 @@ TEST_F(RemoteLogHandlerTest, SendsExactFramesWithQueuedLinesFirst) {
 TEST_F(RemoteLogHandlerTest, OutagesLoseNothingAndSendNothingTwice) {
   ASSERT_TRUE(m_server.Start());
   m_root->Open();
-  ASSERT_PUMPED(PumpUntilConnected());
+  ASSERT_TRUE(PumpUntilConnected());
   Log("a");
-  ASSERT_PUMPED(PumpUntilFrames(1));
+  ASSERT_TRUE(PumpUntilFrames(1));
 
   std::vector<std::string> expected = {"a\n"};
   int descriptors = 0;
   for (int outage = 1; outage <= 2; ++outage) {
     m_server.Stop();
-    ASSERT_PUMPED(PumpUntil([&] { return !m_handler->IsConnected(); })) << outage;
+    ASSERT_TRUE(PumpUntil([&] { return !m_handler->IsConnected(); })) << outage;
     const std::string held1 = "held " + std::to_string(outage) + ".1";
     const std::string held2 = "held " + std::to_string(outage) + ".2";
     Log(held1.c_str());
     Log(held2.c_str());
     EXPECT_EQ(m_handler->GetPendingCount(), 2u);
     ASSERT_TRUE(m_server.Start());
-    ASSERT_PUMPED(PumpUntilConnected()) << outage;
+    ASSERT_TRUE(PumpUntilConnected()) << outage;
     const std::string live = "live " + std::to_string(outage);
     Log(live.c_str());
     expected.insert(expected.end(), {held1 + "\n", held2 + "\n", live + "\n"});
-    ASSERT_PUMPED(PumpUntilFrames(expected.size())) << outage;
+    ASSERT_TRUE(PumpUntilFrames(expected.size())) << outage;
     Pump(0.05);
-    SKIP_IF_FOREIGN_SERVER();
     // The superseded session and its descriptor are gone: the count is the same after each.
     if (outage == 1) descriptors = OpenDescriptors();
     if (outage == 2) {
@@ -201,11 +115,10 @@ TEST_F(RemoteLogHandlerTest, ALateServerGetsEveryWaitingLine) {
   m_root->Open();
   Log("early 1");
   Pump(1.2);  // at least two connect attempts against a closed port
-  SKIP_IF_FOREIGN_SERVER();
   EXPECT_FALSE(m_handler->IsConnected());
   Log("early 2");
   ASSERT_TRUE(m_server.Start());
-  ASSERT_PUMPED(PumpUntilFrames(2));
+  ASSERT_TRUE(PumpUntilFrames(2));
   EXPECT_EQ(m_server.Lines(), (std::vector<std::string>{"early 1\n", "early 2\n"}));
 }
 
@@ -215,9 +128,8 @@ TEST_F(RemoteLogHandlerTest, TheQueueKeepsTheNewestLinesUpToItsBound) {
   EXPECT_EQ(m_handler->GetPendingCount(), BkRemoteLogHandler::kMaxPendingLines);
   ASSERT_TRUE(m_server.Start());
   m_root->Open();
-  ASSERT_PUMPED(PumpUntilFrames(BkRemoteLogHandler::kMaxPendingLines, 20));
+  ASSERT_TRUE(PumpUntilFrames(BkRemoteLogHandler::kMaxPendingLines, 20));
   Pump(0.05);
-  SKIP_IF_FOREIGN_SERVER();
   const std::vector<std::string> lines = m_server.Lines();
   ASSERT_EQ(lines.size(), BkRemoteLogHandler::kMaxPendingLines);
   EXPECT_EQ(lines.front(), "3\n");
@@ -228,12 +140,11 @@ TEST_F(RemoteLogHandlerTest, OpenWhileConnectingOrConnectedChangesNothing) {
   ASSERT_TRUE(m_server.Start());
   m_root->Open();
   m_root->Open();
-  ASSERT_PUMPED(PumpUntilConnected());
+  ASSERT_TRUE(PumpUntilConnected());
   m_root->Open();
   Log("once");
-  ASSERT_PUMPED(PumpUntilFrames(1));
+  ASSERT_TRUE(PumpUntilFrames(1));
   Pump(0.7);  // past the connector's next retry
-  SKIP_IF_FOREIGN_SERVER();
   EXPECT_EQ(m_server.Accepted(), 1);
   EXPECT_EQ(m_server.Lines(), std::vector<std::string>{"once\n"});
 }
@@ -241,17 +152,16 @@ TEST_F(RemoteLogHandlerTest, OpenWhileConnectingOrConnectedChangesNothing) {
 TEST_F(RemoteLogHandlerTest, ServerPacketsAreDroppedAndAMalformedFrameReconnects) {
   ASSERT_TRUE(m_server.Start());
   m_root->Open();
-  ASSERT_PUMPED(PumpUntilConnected());
+  ASSERT_TRUE(PumpUntilConnected());
   ASSERT_TRUE(m_server.SendToClient(std::string("\x06\x00\x01\x00hi", 6)));
   Pump(0.1);
-  SKIP_IF_FOREIGN_SERVER();
   EXPECT_TRUE(m_handler->IsConnected());
   EXPECT_EQ(m_server.Accepted(), 1);
 
   ASSERT_TRUE(m_server.SendToClient(std::string("\x02\x00\x00\x00", 4)));
-  ASSERT_PUMPED(PumpUntil([&] { return m_server.Accepted() == 2 && m_handler->IsConnected(); }));
+  ASSERT_TRUE(PumpUntil([&] { return m_server.Accepted() == 2 && m_handler->IsConnected(); }));
   Log("after");
-  ASSERT_PUMPED(PumpUntilFrames(1));
+  ASSERT_TRUE(PumpUntilFrames(1));
   EXPECT_EQ(m_server.Lines(), std::vector<std::string>{"after\n"});
 }
 
@@ -269,7 +179,7 @@ TEST_F(RemoteLogHandlerTest, TheRemoteFactoryMakesAConfiguredHandler) {
   ASSERT_TRUE(m_server.Start());
   m_root->Open();
   m_root->Log(BK_LOG_DEBUG, "configured");
-  ASSERT_PUMPED(PumpUntilFrames(1));
+  ASSERT_TRUE(PumpUntilFrames(1));
   EXPECT_EQ(m_server.Frames()[0].name, "Region");
   EXPECT_EQ(m_server.Frames()[0].line, "[DEBUG] configured\n");
 }
@@ -285,9 +195,39 @@ TEST_F(RemoteLogHandlerTest, AConnectionToItselfIsGivenUpAndTriedAgain) {
   EXPECT_EQ(m_handler->GetPendingCount(), 1u);
 
   ASSERT_TRUE(m_server.Start());
-  ASSERT_PUMPED(PumpUntilFrames(1));
+  ASSERT_TRUE(PumpUntilFrames(1));
   EXPECT_EQ(m_server.Lines(), std::vector<std::string>{"waiting\n"});
   delete session;
+}
+
+TEST(RemoteLogServerPortTest, TheSettingMovesThePortAndAnythingButAPortIsRefused) {
+  struct Case {
+    const char* setting;  // null: not set
+    unsigned short port;
+    bool warns;
+  };
+  const Case cases[] = {{nullptr, 50001, false}, {"50002", 50002, false}, {"1", 1, false},
+                        {"65535", 65535, false}, {"", 50001, true},      {"0", 50001, true},
+                        {"65536", 50001, true},  {"-1", 50001, true},    {" 8080", 50001, true},
+                        {"8080x", 50001, true},  {"99999999999999999999", 50001, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting ? c.setting : "(not set)");
+    if (c.setting) {
+      setenv("BK_LOG_SERVER_PORT", c.setting, 1);
+    } else {
+      unsetenv("BK_LOG_SERVER_PORT");
+    }
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(BkRemoteLogHandler::ServerPort(), c.port);
+    const std::string warning = ::testing::internal::GetCapturedStderr();
+    if (c.warns) {
+      EXPECT_EQ(warning, "BK_LOG_SERVER_PORT=" + std::string(c.setting) +
+                             " is not a port; the log server stays at port 50001\n");
+    } else {
+      EXPECT_EQ(warning, "");
+    }
+  }
+  unsetenv("BK_LOG_SERVER_PORT");
 }
 
 TEST(SelfConnectionTest, TellsAConnectionToItselfFromOneToAnotherSocket) {

@@ -7,6 +7,7 @@
 #include "FakeRegionServer.h"
 #include "GpuTestSupport.h"
 #include "ProgramTestSupport.h"
+#include "ReservedPort.h"
 #include "SessionTestSupport.h"
 
 namespace {
@@ -92,13 +93,9 @@ TEST_F(LookoutProgramTest, StartUpFailuresSayWhyAndExitWithOne) {
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
     }
-    // Nobody listening.
-    unsigned short closedPort = 0;
-    {
-        FakeRegionServer gone({});
-        closedPort = gone.Port();
-    }
-    const ProgramRun run = StartProgram(m_program, {Setting("LOOKOUT_OFFSCREEN", "1"), Setting("LOOKOUT_PORT", std::to_string(closedPort))});
+    // Nobody listening, and being held, the port is taken by nothing else meanwhile.
+    const ReservedPort closed;
+    const ProgramRun run = StartProgram(m_program, {Setting("LOOKOUT_OFFSCREEN", "1"), Setting("LOOKOUT_PORT", std::to_string(closed.Port()))});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.errors.find("连接服务器失败！"), std::string::npos) << run.errors;
     std::system(("rm -rf " + dir).c_str());

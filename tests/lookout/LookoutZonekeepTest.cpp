@@ -1,65 +1,45 @@
-// The client against the real region server on its fixed port.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// The client against the real region server.
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 
+#include "Application.h"
 #include "ProgramTestSupport.h"
-
-extern char** environ;
+#include "ServerProcess.h"
 
 namespace {
 
-bool Accepting(unsigned short port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return ok;
-}
-
-class LookoutZonekeepTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const std::string why = EglUnavailableReason();
-        if (!why.empty()) GTEST_SKIP() << why;
-        // The port may still be held by a program outside this test run.
-        for (int i = 0; i < 1000 && Accepting(50001); ++i) usleep(100000);
-        ASSERT_FALSE(Accepting(50001)) << "port 50001 stays taken";
-        char* argv[] = {const_cast<char*>(ZONEKEEP_PROGRAM), nullptr};
-        ASSERT_EQ(posix_spawn(&m_server, ZONEKEEP_PROGRAM, nullptr, nullptr, argv, environ), 0);
-        for (int i = 0; i < 200 && !Accepting(50001); ++i) usleep(50000);
-        ASSERT_TRUE(Accepting(50001)) << "Zonekeep does not listen on 50001";
-    }
-    void TearDown() override {
-        if (m_server <= 0) return;
-        kill(m_server, SIGTERM);
-        int status = 0;
-        waitpid(m_server, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "Zonekeep ended with " << status;
-    }
-    pid_t m_server = 0;
-};
-
-TEST_F(LookoutZonekeepTest, PlayerArrivesAndTheFrameShowsTheScene) {
+TEST(LookoutZonekeepTest, PlayerArrivesAndTheFrameShowsTheScene) {
+    const std::string why = EglUnavailableReason();
+    if (!why.empty()) GTEST_SKIP() << why;
+    ServerProcess server;
+    ASSERT_TRUE(server.StartListening()) << server.Output();
     const std::string png = TempPath("zonekeep.png");
     std::remove(png.c_str());
     const ProgramRun run = StartProgram(LOOKOUT_PROGRAM, {Setting("LOOKOUT_OFFSCREEN", "1"),
-                                                          Setting("LOOKOUT_FRAMES", "60"), Setting("LOOKOUT_PNG", png)});
+                                                          Setting("LOOKOUT_FRAMES", "60"), Setting("LOOKOUT_PNG", png),
+                                                          Setting("LOOKOUT_PORT", std::to_string(server.Port()))});
     ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(server.Stop(SIGTERM), 0) << server.Output();
     Picture picture;
     ASSERT_TRUE(picture.Load(png));
     ExpectClientScene(picture);
     // The own player stands in the middle of the picture, below the point the camera looks at.
     EXPECT_GT(picture.Count(0.4, 0.5, 0.6, 0.75, 0xFFD38227, 2), 50);
+}
+
+// Without LOOKOUT_PORT the client connects where the shipped server listens.
+TEST(LookoutZonekeepTest, TheClientsPortIsTheOneInTheShippedConfiguration) {
+    unsetenv("LOOKOUT_PORT");
+    const unsigned short port = TestSettings::FromEnvironment().port;
+    EXPECT_EQ(port, 50001);
+    std::ifstream shipped(ZONEKEEP_PROGRAM_DIR "/Zonekeep.xml");
+    std::stringstream text;
+    text << shipped.rdbuf();
+    EXPECT_NE(text.str().find("<port>" + std::to_string(port) + "</port>"), std::string::npos) << text.str();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "BkIOReactor.h"
 #include "BkSocketAcceptor.h"
 #include "NetTestSupport.h"
+#include "ReservedPort.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,6 @@ struct AcceptorFixture : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(reactor.Initialize());
     acceptor = new BkSocketAcceptor(&reactor, &creator, 0);
-    port = FreePort();
     sockaddr_in addr = LoopbackAddress(port);
     ASSERT_TRUE(acceptor->Listen(reinterpret_cast<sockaddr*>(&addr)));
   }
@@ -102,12 +102,14 @@ struct AcceptorFixture : ::testing::Test {
   Ledger ledger;
   BkSocketAcceptor* acceptor = nullptr;
   CountingCreator creator{&ledger, &acceptor};
-  unsigned short port = 0;
+  ReservedPort reserved;
+  unsigned short port = reserved.Port();
   std::vector<int> clients;
 };
 
 TEST_F(AcceptorFixture, ListenRefusesSecondCallAndOtherFamilies) {
-  sockaddr_in addr = LoopbackAddress(FreePort());
+  const ReservedPort otherPort;
+  sockaddr_in addr = LoopbackAddress(otherPort.Port());
   EXPECT_FALSE(acceptor->Listen(reinterpret_cast<sockaddr*>(&addr)));
 
   BkSocketAcceptor other(&reactor, &creator, 0);

@@ -125,11 +125,6 @@ bool SendAll(int fd, const std::string& bytes) {
   return true;
 }
 
-unsigned short FreePort() {
-  LoopbackListener probe;
-  return probe.port;
-}
-
 std::vector<std::string> OpenSockets() {
   std::vector<std::string> names;
   DIR* dir = opendir("/proc/self/fd");

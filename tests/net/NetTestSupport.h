@@ -87,8 +87,5 @@ std::string FrameWithLength(unsigned int length, unsigned short opcode, const st
 
 bool SendAll(int fd, const std::string& bytes);
 
-// A port that was free a moment ago, for code that cannot listen on port 0 and report back.
-unsigned short FreePort();
-
 // The kernel's names ("socket:[inode]") of this process's open sockets.
 std::vector<std::string> OpenSockets();

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <functional>
-#include <set>
+#include "ReservedPort.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
-// A log server of the tests' own on 127.0.0.1:50001: accepts the connections of this process,
-// cuts what they send into frames and keeps every frame in order of arrival.
+// A log server of the tests' own on 127.0.0.1: accepts every connection, cuts what it receives
+// into frames and keeps every frame in order of arrival.
 class LogServer {
 public:
   struct Frame {
@@ -16,20 +17,20 @@ public:
     std::string line;
   };
 
-  LogServer() = default;
-  ~LogServer() { Release(); }
+  // On a port of its own, held while the server lives, stopped or not.
+  LogServer();
+  // On the fixed `port`, which only listening holds: others may take it while it is stopped.
+  explicit LogServer(unsigned short port);
+  ~LogServer() { Stop(); }
   LogServer(const LogServer&) = delete;
   LogServer& operator=(const LogServer&) = delete;
 
-  // Binds the port without listening: connects are refused, and no other program can take
-  // the port while the test runs.
-  bool Reserve();
-  // Listens, reserving the port first when needed.
+  unsigned short Port() const { return m_port; }
+  // Listens; waits up to 90 s while another program holds the port (a closed connection keeps
+  // it for a minute).
   bool Start();
-  // Closes the listener and every connection, keeping the port reserved.
+  // Closes the listener and every connection.
   void Stop();
-  // Closes everything and frees the port.
-  void Release();
   // Accepts what is waiting and reads what has arrived; never blocks.
   void Poll();
   // Writes raw bytes to the newest connection.
@@ -38,9 +39,6 @@ public:
   const std::vector<Frame>& Frames() const { return m_frames; }
   std::vector<std::string> Lines() const;
   int Accepted() const { return m_accepted; }
-  // This process reached another program's listener on the port: a test run outside this one
-  // uses it too, and what the test sees is not the handler's doing.
-  bool ForeignServerSeen() const { return m_foreignServerSeen; }
 
 private:
   struct Client {
@@ -48,15 +46,11 @@ private:
     std::string input;
   };
   void CutFrames(Client& client);
-  void CheckForeignServer();
 
-  int m_socket = -1;  // bound to the port
-  bool m_listening = false;
+  std::unique_ptr<ReservedPort> m_reserved;
+  unsigned short m_port;
+  int m_listener = -1;
   std::vector<Client> m_clients;
   std::vector<Frame> m_frames;
   int m_accepted = 0;
-  std::set<unsigned short> m_acceptedPorts;  // peer ports of every connection accepted
-  std::set<unsigned short> m_unknownPorts;   // connected but not accepted at the last check
-  bool m_foreignServerSeen = false;
-  unsigned m_polls = 0;
 };

@@ -425,7 +425,7 @@ class ZonekeepStart : public testing::TestWithParam<StartCase> {};
 TEST_P(ZonekeepStart, ReportsItsAcceptor) {
   const StartCase& c = GetParam();
   ServerProcess server;
-  const unsigned short port = FreePort();
+  const unsigned short port = server.Port();
   server.Start(std::string("<ip>") + c.ip + "</ip><port>" + std::to_string(port) + "</port>");
   std::string expected = c.expected;
   if (!c.exitsWithError) {

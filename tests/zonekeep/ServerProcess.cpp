@@ -1,14 +1,12 @@
 #include "ServerProcess.h"
 
-#include <arpa/inet.h>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
-#include <netinet/in.h>
 #include <sstream>
+#include <string>
 #include <stdexcept>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -28,22 +26,7 @@ int StatusOf(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
 
 }  // namespace
 
-unsigned short FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  socklen_t len = sizeof(addr);
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    throw std::runtime_error("no free port");
-  }
-  close(fd);
-  return ntohs(addr.sin_port);
-}
-
-ServerProcess::ServerProcess() : m_pid(-1), m_status(kStillRunning), m_port(0) {
+ServerProcess::ServerProcess() : m_pid(-1), m_status(kStillRunning) {
   char pattern[] = "/tmp/zonekeep_test_XXXXXX";
   if (!mkdtemp(pattern)) {
     throw std::runtime_error("mkdtemp failed");
@@ -88,18 +71,8 @@ void ServerProcess::Launch(const char* argument) {
 }
 
 bool ServerProcess::StartListening() {
-  // The free port may be taken between the test's look and the server's bind: try a few.
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    m_port = FreePort();
-    std::ostringstream acceptor;
-    acceptor << "<ip>127.0.0.1</ip><port>" << m_port << "</port>";
-    Start(acceptor.str());
-    if (WaitForOutput("acceptor is listening at ")) {
-      return true;
-    }
-    Stop(SIGKILL);
-  }
-  return false;
+  Start("<ip>127.0.0.1</ip><port>" + std::to_string(Port()) + "</port>");
+  return WaitForOutput("acceptor is listening at ");
 }
 
 std::string ServerProcess::Output() const {

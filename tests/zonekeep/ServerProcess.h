@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReservedPort.h"
+
 #include <string>
 #include <sys/types.h>
 
@@ -17,8 +19,8 @@ public:
   void Start(const std::string& acceptor);
   // Starts it without arguments, so it reads the Zonekeep.xml beside itself.
   void StartShipped();
-  // Starts it listening on 127.0.0.1 at a free port and waits until it listens. False when it
-  // never did.
+  // Starts it listening on 127.0.0.1 at Port() and waits until it listens. False when it never
+  // did.
   bool StartListening();
 
   // Waits until the output holds `text`; false after `seconds`.
@@ -30,7 +32,9 @@ public:
   // Waits for the program to end by itself; the exit status as above.
   int Wait(double seconds = 20.0);
 
-  unsigned short Port() const { return m_port; }
+  // A port held for this server from construction on: nothing else takes it, and the program can
+  // listen on it.
+  unsigned short Port() const { return m_port.Port(); }
   const std::string& Directory() const { return m_dir; }
 
 private:
@@ -38,9 +42,6 @@ private:
 
   pid_t m_pid;
   int m_status;
-  unsigned short m_port;
+  ReservedPort m_port;
   std::string m_dir;
 };
-
-// A port on 127.0.0.1 that nothing listens on right now.
-unsigned short FreePort();

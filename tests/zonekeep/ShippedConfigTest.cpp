@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -20,30 +21,40 @@ std::string TodaysLogFile() {
   return std::string(ZONEKEEP_PROGRAM_DIR) + "/logs/Zonekeep" + date + ".log";
 }
 
-// Starts the program until it listens on its fixed port, waiting while a program outside this
-// test run holds the port. `start` launches it once.
-template <typename Start>
-bool StartOnFixedPort(ServerProcess* server, const std::string& listening, Start start) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(100);
-  while (std::chrono::steady_clock::now() < end) {
-    start();
+enum class FixedPortStart { kListening, kPortHeld, kFailed };
+
+// Starts the program until it listens on every address at `port`, trying again for up to 90 s
+// while another program holds the port (a closed connection keeps it for a minute). `launch`
+// starts it once.
+template <typename Launch>
+FixedPortStart StartOnFixedPort(ServerProcess* server, unsigned short port, Launch launch) {
+  const std::string listening = "acceptor is listening at 0.0.0.0:" + std::to_string(port);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  do {
+    launch();
     if (server->WaitForOutput(listening)) {
-      return true;
+      return FixedPortStart::kListening;
     }
     if (server->Output().find("acceptor listen error.") == std::string::npos) {
-      return false;
+      return FixedPortStart::kFailed;
     }
     server->Wait();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  return false;
+  } while (std::chrono::steady_clock::now() < end);
+  return FixedPortStart::kPortHeld;
 }
+
+// A port that stays held is no fault of the program's: the test is skipped, saying so.
+#define ASSERT_LISTENING_ON_FIXED_PORT(server, port, launch)                                  \
+  if (const FixedPortStart start = StartOnFixedPort(&(server), (port), (launch));            \
+      start == FixedPortStart::kPortHeld)                                                    \
+    GTEST_SKIP() << "another program held port " << (port) << " for 90 s; not tested";    \
+  else                                                                                       \
+    ASSERT_EQ(start, FixedPortStart::kListening) << (server).Output()
 
 TEST(ZonekeepShipped, ServesThePlayersOnPort50001AndLogsIntoADailyFile) {
   ServerProcess server;
-  ASSERT_TRUE(StartOnFixedPort(&server, "acceptor is listening at 0.0.0.0:50001",
-                               [&] { server.StartShipped(); }))
-      << server.Output();
+  ASSERT_LISTENING_ON_FIXED_PORT(server, 50001, [&] { server.StartShipped(); });
 
   BkIOReactor reactor;
   ASSERT_TRUE(reactor.Initialize());
@@ -67,9 +78,7 @@ TEST(ZonekeepShipped, ServesThePlayersOnPort50001AndLogsIntoADailyFile) {
 
 TEST(ZonekeepShipped, WithoutAcceptorSettingsListensOnEveryAddressAtPort60000) {
   ServerProcess server;
-  ASSERT_TRUE(StartOnFixedPort(&server, "acceptor is listening at 0.0.0.0:60000",
-                               [&] { server.Start(""); }))
-      << server.Output();
+  ASSERT_LISTENING_ON_FIXED_PORT(server, 60000, [&] { server.Start(""); });
   EXPECT_EQ(server.Stop(SIGINT), 0) << server.Output();
 }
 

@@ -1,0 +1,58 @@
+#include "RemoteLogFixture.h"
+
+#include "BkLoggerManager.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+const char kPortSetting[] = "BK_LOG_SERVER_PORT";
+
+}  // namespace
+
+void RemoteLogFixture::SetUp() {
+  if (m_ownPort) {
+    setenv(kPortSetting, std::to_string(m_server.Port()).c_str(), 1);
+  } else {
+    unsetenv(kPortSetting);
+  }
+  ASSERT_TRUE(m_reactor.Initialize());
+  m_handler = new BkRemoteLogHandler(&m_reactor, "Zonekeep");
+  m_handler->SetFormat("$S");
+  m_root = BkLoggerManager::GetRootLogger();
+  m_root->AddHandler(m_handler);
+}
+
+void RemoteLogFixture::TearDown() {
+  BkLoggerManager::Shutdown();
+  delete m_handler;  // before the reactor that made its events
+  unsetenv(kPortSetting);
+}
+
+bool RemoteLogFixture::PumpUntil(const std::function<bool()>& done, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    m_reactor.Dispatch(true);
+    m_server.Poll();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
+
+void RemoteLogFixture::Pump(double seconds) {
+  PumpUntil([] { return false; }, seconds);
+}
+
+bool RemoteLogFixture::PumpUntilFrames(std::size_t count, double seconds) {
+  return PumpUntil([&] { return m_server.Frames().size() >= count; }, seconds);
+}
+
+bool RemoteLogFixture::PumpUntilConnected() {
+  return PumpUntil([&] { return m_handler->IsConnected(); });
+}
+
+void RemoteLogFixture::Log(const char* text) { m_root->Log(BK_LOG_INFO, text); }
