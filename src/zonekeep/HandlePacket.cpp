@@ -52,13 +52,7 @@ void RegionServer::HandleMove(Session* session, BkPacket* packet) {
   if (!entity) {
     return;
   }
-  BkVector3 position = entity->GetPosition();
-  BkVector3 direction = entity->GetDirection();
-  if (!Brask::ReadMoveRequest(packet, &position, &direction)) {
-    return;
-  }
-  entity->SetDirection(direction);
-  entity->SetPosition(position);
+  m_moveFolder.Handle(session->Moves(), entity, packet);
 }
 
 void RegionServer::OnSessionClosed(Session* session) {

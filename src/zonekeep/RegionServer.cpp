@@ -1,5 +1,6 @@
 #include "RegionServer.h"
 
+#include "BkLoggerManager.h"
 #include "BkNetUtils.h"
 #include "BkScript.h"
 #include "BkSocketAcceptor.h"
@@ -9,6 +10,7 @@
 #include "GameLog.h"
 #include "Region.h"
 #include "Session.h"
+#include "UpdateManager.h"
 
 #include <cstdlib>
 
@@ -44,9 +46,15 @@ RegionServer::RegionServer(int argc, char** argv)
     : BkApplication(argc, argv),
       m_socketCreator(new BkSocketCreator<Session, RegionServer>(this)),
       m_acceptor(nullptr),
-      m_acceptorPort(0) {}
+      m_acceptorPort(0),
+      m_moveFolder(BkLoggerManager::GetLogger("socket")) {
+  Brask::UpdateManager::Instance()->SetPassStart([this] { m_moveFolder.OnTickStart(); });
+}
 
-RegionServer::~RegionServer() { delete m_socketCreator; }
+RegionServer::~RegionServer() {
+  Brask::UpdateManager::Instance()->SetPassStart(nullptr);
+  delete m_socketCreator;
+}
 
 bool RegionServer::OnInit() {
   const char* directory = m_appInfo.directory;

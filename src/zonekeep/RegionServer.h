@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BkApplication.h"
+#include "MoveFold.h"
 
 #include <string>
 
@@ -34,6 +35,7 @@ private:
   BkSocketAcceptor* m_acceptor;
   std::string m_acceptorIp;
   unsigned short m_acceptorPort;
+  Brask::MoveFolder m_moveFolder;
 };
 
 namespace Brask {

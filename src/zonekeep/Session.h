@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BkPacketSocket.h"
+#include "MoveFold.h"
 
 class RegionServer;
 
@@ -13,6 +14,8 @@ public:
   // The player entity bound to this connection; 0 while there is none.
   int EntityID() const { return m_entityId; }
   void SetEntityID(int id) { m_entityId = id; }
+  // What this connection's move requests have cost the current tick.
+  Brask::MoveBudget* Moves() { return &m_moves; }
 
   void OnConnect() override;
   void OnDisconnect(bool timedOut) override;
@@ -22,4 +25,5 @@ public:
 private:
   RegionServer* m_server;
   int m_entityId;
+  Brask::MoveBudget m_moves;
 };

@@ -4,6 +4,7 @@
 #include "HostileSupport.h"
 #include "ServerProcess.h"
 #include "TestClient.h"
+#include "Watchers.h"
 
 #include "GameMessages.h"
 
@@ -26,6 +27,12 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 // Resident memory may keep what the allocator holds on to; a leak per connection shows above it.
 const long kMemorySlackKiB = 16 * 1024;
+// Where crowds stand: NPCs walk 20 units a second from homes in [0, 1000) on both axes, so in a
+// test's time none comes near these, and the test's players are all that a crowd can see.
+const BkVector3 kSpot(-4000.0f, 25.0f, -4000.0f);
+const BkVector3 kCorner(4000.0f, 25.0f, -4000.0f);
+// Big enough that every member's view holds hundreds, small enough for a sanitized build.
+const int kCrowd = 300;
 
 #if defined(__SANITIZE_ADDRESS__)
 // Under AddressSanitizer freed memory waits in a quarantine, so resident memory says nothing
@@ -214,6 +221,20 @@ TEST_F(HostileTest, NonFinitePositionsAndDirectionsAreDiscarded) {
   ExpectHealthy();
 }
 
+TEST_F(HostileTest, ABurstFarBeyondTheMoveCapEndsAtItsLastRequest) {
+  int id = 0;
+  std::unique_ptr<TestClient> hostile = JoinedClient(&id);
+  const int burst = 2000;
+  for (int i = 1; i <= burst; ++i) {
+    hostile->SendMove(Brask::kFullMoveState, BkVector3(static_cast<float>(i), 25, -3), BkVector3());
+  }
+  EXPECT_TRUE(ToldOfMove(*hostile, id, BkVector3(static_cast<float>(burst), 25, -3)))
+      << "the burst's last request never came back";
+  EXPECT_TRUE(m_server.WaitForOutput(" move requests folded", 5.0));
+  hostile->Close();
+  ExpectHealthy();
+}
+
 TEST_F(HostileTest, ASecondPlayerRequestMakesNoSecondPlayer) {
   int id = 0;
   std::unique_ptr<TestClient> hostile = JoinedClient(&id);
@@ -250,24 +271,30 @@ TEST_F(HostileTest, FiveHundredConnectionsDroppedMidFrame) {
 }
 
 TEST_F(HostileTest, AClientThatNeverReadsIsEndedAtTheOutputCeiling) {
+  // Jumping between a crowd and an empty corner makes the whole crowd enter and leave its view:
+  // reports pile up at the server for a client that reads none of them, even with its moves
+  // folded to a few per tick.
+  Watchers crowd(&m_reactor, m_server.Port());
+  ASSERT_TRUE(crowd.Join(kCrowd, kSpot, 300.0f));
+  ASSERT_TRUE(crowd.PumpUntil([&] { return crowd.AllArrived(); }));
   RawClient hostile;
   ASSERT_TRUE(hostile.Connect(m_server.Port(), 4096));
   ASSERT_TRUE(hostile.Send(Frame(Brask::MSG_PLAYER_REQUEST, "")));
-  // Jumping between the NPCs and far away makes every NPC enter and leave its view: reports pile
-  // up at the server for a client that reads none of them.
-  const std::string near = Frame(Brask::MSG_MOVE, FullBlock(500, 25, 500, 0, 0, 0));
-  const std::string far = Frame(Brask::MSG_MOVE, FullBlock(90000, 25, 90000, 0, 0, 0));
+  const std::string near = Frame(Brask::MSG_MOVE, FullBlock(kSpot.x, 25, kSpot.z, 0, 0, 0));
+  const std::string far = Frame(Brask::MSG_MOVE, FullBlock(kCorner.x, 25, kCorner.z, 0, 0, 0));
   std::string burst;
   for (int i = 0; i < 200; ++i) burst += near + far;
   bool ended = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   for (int round = 0; !ended && std::chrono::steady_clock::now() < deadline; ++round) {
     ended = !hostile.Send(burst);
+    crowd.Pump();
     if (round % 50 == 0) ExpectObserverServed();
   }
   EXPECT_TRUE(ended || hostile.WaitForEnd(10.0)) << "the server never ended the connection";
   EXPECT_TRUE(m_server.WaitForOutput("Socket add send buffuer error.", 5.0));
   hostile.Close();
+  crowd.Leave(0, crowd.Size());
   ExpectHealthy();
 }
 

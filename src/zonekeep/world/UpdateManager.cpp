@@ -51,6 +51,7 @@ void UpdateManager::Remove(Updatable* u) {
 void UpdateManager::UpdateAll() {
   assert(!m_updating && "UpdateAll inside a pass");
   if (m_updating) return;
+  if (m_passStart) m_passStart();
   m_updating = true;
   for (Updatable* u = m_head; u; u = m_passNext) {
     m_passNext = u->m_next;

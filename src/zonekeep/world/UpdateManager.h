@@ -3,7 +3,9 @@
 #include "BkSingleton.h"
 #include "Updatable.h"
 
+#include <functional>
 #include <map>
+#include <utility>
 
 namespace Brask {
 
@@ -23,6 +25,9 @@ public:
   void Remove(Updatable* u);
   // One pass. A pass started from inside a pass is refused.
   void UpdateAll();
+  // Runs at the start of every pass, before any Update() and so before the pass's reports; an
+  // empty hook removes it.
+  void SetPassStart(std::function<void()> hook) { m_passStart = std::move(hook); }
 
   int GetCount() const { return m_count; }
   bool IsUpdating() const { return m_updating; }
@@ -45,6 +50,7 @@ private:
   bool m_updating;
   // The object the running pass visits next; kept here so that destroying it cannot strand the walk.
   Updatable* m_passNext;
+  std::function<void()> m_passStart;
 };
 
 }  // namespace Brask
