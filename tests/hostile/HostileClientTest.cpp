@@ -298,6 +298,49 @@ TEST_F(HostileTest, AClientThatNeverReadsIsEndedAtTheOutputCeiling) {
   ExpectHealthy();
 }
 
+TEST_F(HostileTest, ACrowdJoiningOneSpotAndLeavingAtOnceLosesNothing) {
+  const int witnesses = 4;
+  Watchers watchers(&m_reactor, m_server.Port());
+  ASSERT_TRUE(watchers.Join(witnesses, kSpot, 100.0f));
+  ASSERT_TRUE(watchers.Join(kCrowd, kSpot, 300.0f));
+  std::string why;
+  EXPECT_TRUE(watchers.PumpUntil([&] { return watchers.AllArrived() && watchers.ViewsMatch(); }))
+      << (watchers.ViewsMatch(&why), why);
+  ExpectObserverServed();
+  watchers.Leave(witnesses, kCrowd);
+  // The witnesses are told of every one that left, and of nothing else.
+  EXPECT_TRUE(watchers.PumpUntil([&] { return watchers.ViewsMatch(); }))
+      << (watchers.ViewsMatch(&why), why);
+  EXPECT_EQ(watchers[0].seen.size(), static_cast<size_t>(witnesses - 1));
+  ExpectObserverServed();
+  watchers.Leave(0, witnesses);
+  ExpectBackToLevel();
+}
+
+TEST_F(HostileTest, ATeleportFloodBesideACrowdLosesNothing) {
+  Watchers watchers(&m_reactor, m_server.Port());
+  ASSERT_TRUE(watchers.Join(kCrowd, kSpot, 300.0f));
+  ASSERT_TRUE(watchers.Join(1, kCorner, 0.0f));
+  Watcher& flooder = watchers[kCrowd];
+  std::string why;
+  ASSERT_TRUE(watchers.PumpUntil([&] { return watchers.AllArrived() && watchers.ViewsMatch(); }))
+      << (watchers.ViewsMatch(&why), why);
+  // Back and forth between the crowd and the corner as fast as the requests can be queued, with
+  // every client served between the batches; it ends in the crowd.
+  const BkVector3 inCrowd = kSpot + BkVector3(0.5f, 0.0f, 0.5f);
+  for (int batch = 0; batch < 40; ++batch) {
+    for (int i = 0; i < 500; ++i) flooder.MoveTo(i % 2 == 0 ? kCorner : inCrowd);
+    watchers.PumpFor(0.01);
+  }
+  EXPECT_TRUE(watchers.PumpUntil([&] { return watchers.AllArrived() && watchers.ViewsMatch(); }))
+      << (watchers.ViewsMatch(&why), why);
+  EXPECT_EQ(flooder.seen.size(), static_cast<size_t>(kCrowd));
+  EXPECT_TRUE(m_server.WaitForOutput(" move requests folded", 5.0));
+  ExpectObserverServed();
+  watchers.Leave(0, watchers.Size());
+  ExpectBackToLevel();
+}
+
 TEST_F(HostileTest, AClientSendingOneByteASecondIsServedInTheEnd) {
   RawClient slow;
   ASSERT_TRUE(slow.Connect(m_server.Port()));
