@@ -4,15 +4,19 @@
 #include "BkVector3.h"
 #include "GameMessages.h"
 #include "LoadClock.h"
+#include "LoadMessages.h"
 
 LoadClient::LoadClient(BkIOReactor* reactor, LoadStats* stats, const WalkRegion& region,
-                       std::uint64_t seed, unsigned slot)
+                       std::uint64_t seed, unsigned slot, unsigned echoCapacity)
     : BkPacketSocket(reactor, 4096, 16384),
       m_stats(stats),
       m_walk(region, seed),
+      m_echoes(echoCapacity),
+      m_answers(nullptr),
       m_slot(slot),
       m_connected(false),
-      m_playerId(0) {}
+      m_playerId(0),
+      m_ready(false) {}
 
 bool LoadClient::Send(const BkPacket& packet) {
   if (!SendPacket(&packet)) return false;
@@ -22,14 +26,13 @@ bool LoadClient::Send(const BkPacket& packet) {
 
 void LoadClient::OnConnect() {
   m_connected = true;
-  BkPacket request(Brask::MSG_PLAYER_REQUEST);
-  request.AppendType(static_cast<unsigned char>(1));
-  Send(request);
+  Send(PlayerRequest());
 }
 
 void LoadClient::OnDisconnect(bool) {
   m_connected = false;
   m_playerId = 0;
+  m_ready = false;
   ++m_stats->lost;
 }
 
@@ -40,9 +43,7 @@ void LoadClient::SendMove(std::uint64_t nowMicros) {
   m_walk.Step();
   const BkVector3 position(m_walk.X(), kHeight, m_walk.Z());
   const BkVector3 direction(0.0f, m_walk.Yaw(), 0.0f);
-  m_move.Clear();
-  m_move.SetOpcode(Brask::MSG_MOVE);
-  WriteMoveState(&m_move, Brask::kFullMoveState, &position, &direction);
+  WriteMoveRequest(&m_move, position, direction);
   if (!Send(m_move)) return;
   ++m_stats->moves;
   m_echoes.Sent(position.x, position.y, position.z, nowMicros);
@@ -66,9 +67,11 @@ void LoadClient::OnPacket(BkPacket* packet) {
 
 void LoadClient::OnOwnMove(BkPacket* packet) {
   if (packet->ReadType(BkNetDataType<int>()) != m_playerId) return;
+  m_ready = true;
   BkVector3 position, direction;
   ReadMoveState(packet, &position, &direction);
   std::uint64_t roundTrip = 0;
-  if (m_echoes.Echoed(position.x, position.y, position.z, MonotonicMicros(), &roundTrip))
+  if (m_echoes.Echoed(position.x, position.y, position.z, MonotonicMicros(), &roundTrip,
+                      m_answers))
     m_stats->echo.Record(roundTrip);
 }

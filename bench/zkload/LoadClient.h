@@ -14,13 +14,17 @@ public:
   static constexpr float kHeight = 25.0f;
 
   LoadClient(BkIOReactor* reactor, LoadStats* stats, const WalkRegion& region,
-             std::uint64_t seed, unsigned slot);
+             std::uint64_t seed, unsigned slot, unsigned echoCapacity = EchoTracker::kCapacity);
 
   // One step of the walk, sent as a move request.
   void SendMove(std::uint64_t nowMicros);
 
   bool Connected() const { return m_connected; }
   bool HasPlayer() const { return m_playerId != 0; }
+  // The server has reported the player moving: it is in the world and its reports flow.
+  bool Ready() const { return m_ready; }
+  // Told of every request a report of the player's own position answers.
+  void SetAnswerListener(AnswerListener* listener) { m_answers = listener; }
   unsigned Slot() const { return m_slot; }
 
   void OnConnect() override;
@@ -35,8 +39,10 @@ private:
   LoadStats* m_stats;
   RandomWalk m_walk;
   EchoTracker m_echoes;
+  AnswerListener* m_answers;
   BkPacket m_move;  // reused for every request
   unsigned m_slot;
   bool m_connected;
   int m_playerId;
+  bool m_ready;
 };

@@ -42,6 +42,21 @@ bool ParseRegion(const char* text, float* width, float* depth) {
   return true;
 }
 
+bool ParseScenario(const char* text, LoadOptions::Scenario* scenario) {
+  static const struct {
+    const char* name;
+    LoadOptions::Scenario scenario;
+  } names[] = {{"walk", LoadOptions::WALK}, {"crowd", LoadOptions::CROWD},
+               {"flood", LoadOptions::FLOOD}};
+  for (const auto& n : names) {
+    if (std::strcmp(text, n.name) == 0) {
+      *scenario = n.scenario;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool ParseOne(const std::string& name, const char* value, LoadOptions* o) {
   unsigned long long n = 0;
   if (name == "clients") {
@@ -50,9 +65,14 @@ bool ParseOne(const std::string& name, const char* value, LoadOptions* o) {
   } else if (name == "threads") {
     if (!ParseUnsigned(value, 1, 64, &n)) return false;
     o->threads = static_cast<unsigned>(n);
-  } else if (name == "duration") {
+  } else if (name == "measure") {
     if (!ParseUnsigned(value, 1, 86400, &n)) return false;
-    o->durationSeconds = static_cast<unsigned>(n);
+    o->measureSeconds = static_cast<unsigned>(n);
+  } else if (name == "timeout") {
+    if (!ParseUnsigned(value, 1, 86400, &n)) return false;
+    o->timeoutSeconds = static_cast<unsigned>(n);
+  } else if (name == "scenario") {
+    return ParseScenario(value, &o->scenario);
   } else if (name == "seed") {
     if (!ParseUnsigned(value, 0, ~0ull, &n)) return false;
     o->seed = n;
@@ -94,10 +114,20 @@ bool ParseLoadOptions(int argc, const char* const* argv, LoadOptions* options, b
 }
 
 const char* LoadUsage() {
-  return "usage: zkload [--clients=N] [--ramp=SECONDS] [--region=WIDTHxDEPTH] [--duration=SECONDS]\n"
-         "              [--seed=N] [--port=PORT] [--threads=N]\n"
-         "Connects N clients to the region server on 127.0.0.1, each asking for a player and then\n"
-         "walking it at 10 moves a second within the region (centred on the origin), and prints\n"
-         "every second what was sent and received. Defaults: 100 clients, ramp 5, region\n"
-         "20000x20000, duration 30 (ramp included), seed 1, port 50001, 4 threads.\n";
+  return "usage: zkload [--scenario=walk|crowd|flood] [--clients=N] [--ramp=SECONDS]\n"
+         "              [--region=WIDTHxDEPTH] [--measure=SECONDS] [--timeout=SECONDS] [--seed=N]\n"
+         "              [--port=PORT] [--threads=N]\n"
+         "Runs simulated players against the region server on 127.0.0.1 and prints every second\n"
+         "what was sent and received.\n"
+         "  walk   N clients connect over the ramp and walk at 10 moves a second within the region\n"
+         "         (centred on the origin); once every player exists, the next --measure seconds\n"
+         "         are summed up.\n"
+         "  crowd  a far player walks alone while N clients join one spot at once and then leave\n"
+         "         at once: time to settle, time to drain, the far player's worst wait.\n"
+         "  flood  a far player walks alone beside a crowd of N while one client teleports\n"
+         "         between the crowd and an empty corner as fast as it can for --measure seconds:\n"
+         "         the far player's echo.\n"
+         "--timeout bounds every wait: for every player to exist, to settle, to drain.\n"
+         "Defaults: walk, 100 clients, ramp 5, region 20000x20000, measure 10, timeout 120,\n"
+         "seed 1, port 50001, 4 threads.\n";
 }

@@ -4,13 +4,18 @@
 
 #include <string>
 
-// The whole run in one: counters over the measured seconds (those after the ramp-up has settled),
-// losses over every second, head counts of the last second.
+// The whole run in one: counters over the measured seconds (those after the second by whose end
+// every player existed), losses over every second, head counts of the last second.
 class LoadSummary {
 public:
-  explicit LoadSummary(unsigned clients) : m_clients(clients), m_seconds(0), m_lostTotal(0) {}
+  explicit LoadSummary(unsigned clients)
+      : m_clients(clients), m_seconds(0), m_lostTotal(0), m_windowSecond(0) {}
 
   void AddSecond(const LoadStats& second, bool measured);
+  // The measured seconds follow `second`.
+  void OpenWindow(unsigned second) { m_windowSecond = second; }
+  // The second after which the measured seconds begin; 0 while they have not.
+  unsigned WindowSecond() const { return m_windowSecond; }
 
   unsigned Clients() const { return m_clients; }
   unsigned Seconds() const { return m_seconds; }
@@ -18,7 +23,7 @@ public:
   const LoadStats& Last() const { return m_last; }
   std::uint64_t LostTotal() const { return m_lostTotal; }
   double PerSecond(std::uint64_t count) const;
-  // Every client got its player and none lost its connection.
+  // Every client got its player, the measured seconds came and no client lost its connection.
   bool Healthy() const;
 
 private:
@@ -27,6 +32,7 @@ private:
   LoadStats m_measured;
   LoadStats m_last;
   std::uint64_t m_lostTotal;
+  unsigned m_windowSecond;
 };
 
 // One line per second for a person to read.

@@ -6,7 +6,6 @@
 #include "LoadWorker.h"
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -14,13 +13,6 @@ namespace {
 
 // Descriptors besides the clients': standard streams, reactors and their wake-up channels.
 const unsigned long kSpareDescriptors = 64;
-
-// The first second that counts in the summary: the ramp-up, a second for the connector's
-// half-second attempts and one to settle are left out, unless the run is too short for that.
-unsigned FirstMeasuredSecond(const LoadOptions& options) {
-  const unsigned first = static_cast<unsigned>(std::ceil(options.rampSeconds)) + 3;
-  return first <= options.durationSeconds ? first : 1;
-}
 
 }  // namespace
 
@@ -35,7 +27,8 @@ bool RunLoad(const LoadOptions& options, std::ostream& out, LoadSummary* summary
   plan.options = options;
   plan.region = WalkRegion::Centred(options.regionWidth, options.regionDepth);
   plan.threads = std::min(options.threads, options.clients);
-  plan.startMicros = 0;
+  // Lowered once it is known when the measured seconds end.
+  plan.lastSecond = options.timeoutSeconds + options.measureSeconds;
 
   IntervalCollector collector(plan.threads);
   std::vector<std::unique_ptr<LoadWorker>> workers;
@@ -49,12 +42,24 @@ bool RunLoad(const LoadOptions& options, std::ostream& out, LoadSummary* summary
 
   plan.startMicros = MonotonicMicros();
   for (auto& worker : workers) worker->Start();
-  const unsigned firstMeasured = FirstMeasuredSecond(options);
-  for (unsigned second = 1; second <= options.durationSeconds; ++second) {
+  // The ramp's backlog stays out of the measured seconds: they begin after the second by whose
+  // end every player exists and has been reported moving.
+  for (unsigned second = 1; second <= plan.lastSecond; ++second) {
     const LoadStats stats = collector.Collect(second);
     out << FormatSecond(second, options.clients, stats) << std::endl;
-    summary->AddSecond(stats, second >= firstMeasured);
+    const bool measured = summary->WindowSecond() != 0;
+    summary->AddSecond(stats, measured);
+    if (measured) continue;
+    if (stats.ready == options.clients) {
+      summary->OpenWindow(second);
+      plan.lastSecond = second + options.measureSeconds;
+      out << "window opens after " << second << "s: every player exists" << std::endl;
+    } else if (second >= options.timeoutSeconds) {
+      plan.lastSecond = second;
+      out << "no window: not every player exists after " << second << "s" << std::endl;
+    }
   }
+  if (summary->WindowSecond() != 0) out << "window closes after " << plan.lastSecond << "s" << std::endl;
   for (auto& worker : workers) worker->Join();
   out << FormatSummary(*summary) << std::endl;
   return true;

@@ -30,6 +30,7 @@ void LoadStats::Add(const LoadStats& other) {
   lost += other.lost;
   connected += other.connected;
   players += other.players;
+  ready += other.ready;
   echo.Merge(other.echo);
 }
 

@@ -3,19 +3,11 @@
 #include "BkNetUtils.h"
 #include "IntervalCollector.h"
 #include "LoadClient.h"
-#include "LoadClock.h"
-
-namespace {
-
-void OnTimer(int, short, void* arg) { static_cast<LoadWorker*>(arg)->OnTick(); }
-
-}  // namespace
 
 LoadWorker::LoadWorker(const LoadPlan& plan, unsigned index, IntervalCollector* collector)
     : m_plan(plan),
       m_index(index),
       m_collector(collector),
-      m_timer(m_reactor.NewTimer(nullptr, nullptr)),
       m_address(),
       m_nextConnect(0),
       m_lastMoveSlot(0),
@@ -23,49 +15,32 @@ LoadWorker::LoadWorker(const LoadPlan& plan, unsigned index, IntervalCollector* 
   const unsigned clients = plan.options.clients;
   unsigned count = index < clients ? (clients - index + plan.threads - 1) / plan.threads : 0;
   m_clients.assign(count, nullptr);
-  for (unsigned i = 0; i < kConnectors; ++i)
-    m_connectors.emplace_back(new BkSocketConnector(&m_reactor));
+  m_connectors.resize(kConnectors);
   for (unsigned slot = 0; slot < count; ++slot)
     m_moveGroups[GlobalIndex(slot) % kSlotsPerMove].push_back(slot);
 }
 
 LoadWorker::~LoadWorker() {
+  Join();
   Finish();
-  m_reactor.FreeEvent(m_timer);
 }
 
 bool LoadWorker::Initialize() {
-  if (!BkNetUtils::TcpAddress("127.0.0.1", m_plan.options.port, &m_address)) return false;
-  if (!m_reactor.Initialize()) return false;
-  m_reactor.SetTimer(m_timer, OnTimer, this);
-  return m_reactor.AddTimer(m_timer, 0, kSlotMicros / 1000);
+  return BkNetUtils::TcpAddress("127.0.0.1", m_plan.options.port, &m_address) &&
+         LoadThread::Initialize();
 }
 
-void LoadWorker::Start() {
-  m_thread = std::thread([this] {
-    m_reactor.Dispatch(false);
-    // A loop that ended early still hands in every second, so the report never waits for it.
-    Finish();
-    DeliverDue(~0ull);
-  });
-}
-
-void LoadWorker::Join() {
-  if (m_thread.joinable()) m_thread.join();
-}
-
-void LoadWorker::OnTick() {
-  const std::uint64_t now = MonotonicMicros();
+bool LoadWorker::OnSlot(std::uint64_t now) {
   const std::uint64_t elapsed = now - m_plan.startMicros;
   ConnectDue(elapsed);
   MoveDue(now, elapsed);
   DeliverDue(elapsed);
-  if (m_nextSecond > m_plan.options.durationSeconds) {
-    Finish();
-    m_reactor.Stop(0);
-    return;
-  }
-  m_reactor.AddTimer(m_timer, 0, kSlotMicros / 1000);
+  return m_nextSecond <= m_plan.lastSecond;
+}
+
+void LoadWorker::OnLoopEnd() {
+  Finish();
+  DeliverDue(~0ull);
 }
 
 void LoadWorker::ConnectDue(std::uint64_t elapsed) {
@@ -78,8 +53,11 @@ void LoadWorker::ConnectDue(std::uint64_t elapsed) {
                        ClientSeed(m_plan.options.seed, global), m_nextConnect);
     client->SetRemover(this);
     m_clients[m_nextConnect++] = client;
-    BkSocketConnector& connector = *m_connectors[elapsed / kConnectorMicros % kConnectors];
-    connector.StartAsyncConnect(client, reinterpret_cast<sockaddr*>(&m_address));
+    // Made on first use: freeing a connector whose timer never ran makes libevent complain.
+    std::unique_ptr<BkSocketConnector>& connector =
+        m_connectors[elapsed / kConnectorMicros % kConnectors];
+    if (!connector) connector.reset(new BkSocketConnector(&m_reactor));
+    connector->StartAsyncConnect(client, reinterpret_cast<sockaddr*>(&m_address));
   }
 }
 
@@ -96,13 +74,15 @@ void LoadWorker::MoveDue(std::uint64_t now, std::uint64_t elapsed) {
 }
 
 void LoadWorker::DeliverDue(std::uint64_t elapsed) {
-  while (m_nextSecond <= m_plan.options.durationSeconds && elapsed >= m_nextSecond * 1000000ull) {
+  while (m_nextSecond <= m_plan.lastSecond && elapsed >= m_nextSecond * 1000000ull) {
     m_stats.connected = 0;
     m_stats.players = 0;
+    m_stats.ready = 0;
     for (const LoadClient* client : m_clients) {
       if (client == nullptr || !client->Connected()) continue;
       ++m_stats.connected;
       if (client->HasPlayer()) ++m_stats.players;
+      if (client->Ready()) ++m_stats.ready;
     }
     m_collector->Deliver(m_nextSecond++, m_stats);
     m_stats = LoadStats();
@@ -110,7 +90,9 @@ void LoadWorker::DeliverDue(std::uint64_t elapsed) {
 }
 
 void LoadWorker::Finish() {
-  for (auto& connector : m_connectors) connector->Stop(nullptr);
+  for (auto& connector : m_connectors) {
+    if (connector) connector->Stop(nullptr);
+  }
   for (LoadClient*& client : m_clients) {
     delete client;  // closes without a disconnect report: the run is over, nothing was lost
     client = nullptr;

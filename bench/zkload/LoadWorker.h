@@ -1,37 +1,37 @@
 #pragma once
 
-#include "BkIOReactor.h"
 #include "BkSocket.h"
 #include "BkSocketConnector.h"
 #include "LoadOptions.h"
 #include "LoadStats.h"
+#include "LoadThread.h"
 #include "RandomWalk.h"
 
 #include <netinet/in.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
 
 class IntervalCollector;
 class LoadClient;
 
-// What every load thread shares: the options and the moment the run started.
+// What every load thread shares: the options, the moment the run started and the last second
+// the threads run, which the report lowers once it knows when the measured seconds end.
 struct LoadPlan {
   LoadOptions options;
   WalkRegion region;
-  unsigned threads;
-  std::uint64_t startMicros;
+  unsigned threads = 0;
+  std::uint64_t startMicros = 0;
+  std::atomic<unsigned> lastSecond{0};
 };
 
-// One load thread with its own reactor: connects its share of the clients on the ramp-up
-// schedule, moves each client ten times a second (spread over ten slots so the requests do not
-// all leave at once), hands each second's statistics to the collector and stops by itself once
-// the run's time is up.
-class LoadWorker : private ISocketRemover {
+// One load thread: connects its share of the clients on the ramp-up schedule, moves each client
+// ten times a second (spread over ten slots so the requests do not all leave at once), hands
+// each second's statistics to the collector and stops after the plan's last second.
+class LoadWorker : public LoadThread, private ISocketRemover {
 public:
-  static constexpr unsigned kSlotMicros = 10000;
   static constexpr unsigned kSlotsPerMove = 10;  // 10 ms slots: each client moves every 100 ms
   // A connector tries everything queued on it once every half second. One connector for each
   // 50 ms of the ramp-up keeps the connections from reaching the server in half-second bursts
@@ -41,17 +41,13 @@ public:
 
   LoadWorker(const LoadPlan& plan, unsigned index, IntervalCollector* collector);
   ~LoadWorker() override;
-  LoadWorker(const LoadWorker&) = delete;
-  LoadWorker& operator=(const LoadWorker&) = delete;
 
   bool Initialize();
-  void Start();
-  void Join();
-
-  // Run by the reactor's timer every slot.
-  void OnTick();
 
 private:
+  bool OnSlot(std::uint64_t now) override;
+  // A loop that ended early still hands in every second, so the report never waits for it.
+  void OnLoopEnd() override;
   unsigned GlobalIndex(unsigned slot) const { return m_index + slot * m_plan.threads; }
   void ConnectDue(std::uint64_t elapsed);
   void MoveDue(std::uint64_t now, std::uint64_t elapsed);
@@ -62,9 +58,7 @@ private:
   const LoadPlan& m_plan;
   const unsigned m_index;
   IntervalCollector* m_collector;
-  BkIOReactor m_reactor;
   std::vector<std::unique_ptr<BkSocketConnector>> m_connectors;
-  event* m_timer;
   sockaddr_in m_address;
   std::vector<LoadClient*> m_clients;  // by slot; null until connecting and once gone
   std::vector<unsigned> m_moveGroups[kSlotsPerMove];  // the slots that move in each 10 ms slot
@@ -72,5 +66,4 @@ private:
   std::uint64_t m_lastMoveSlot;
   unsigned m_nextSecond;
   LoadStats m_stats;
-  std::thread m_thread;
 };

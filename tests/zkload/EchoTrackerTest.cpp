@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 TEST(EchoTrackerTest, ReportAnswersItsRequestAndForgetsOlderOnes) {
   EchoTracker t;
   t.Sent(1, 25, 1, 1000);
@@ -42,4 +44,39 @@ TEST(EchoTrackerTest, FullTrackerForgetsItsOldestRequest) {
   const float last = static_cast<float>(EchoTracker::kCapacity);
   ASSERT_TRUE(t.Echoed(last, 25, 0, 5000, &rtt));
   EXPECT_EQ(5000u - EchoTracker::kCapacity * 100, rtt);
+}
+
+namespace {
+
+struct Answers : AnswerListener {
+  void OnAnswered(std::uint64_t sent, std::uint64_t answered) override {
+    waits.push_back(answered - sent);
+  }
+  std::vector<std::uint64_t> waits;
+};
+
+}  // namespace
+
+TEST(EchoTrackerTest, AReportAnswersItsRequestAndEveryOneSentBeforeIt) {
+  EchoTracker t;
+  Answers answers;
+  t.Sent(1, 25, 1, 1000);
+  t.Sent(2, 25, 2, 2000);
+  t.Sent(3, 25, 3, 3000);
+  std::uint64_t rtt = 0;
+  ASSERT_TRUE(t.Echoed(2, 25, 2, 10000, &rtt, &answers));
+  EXPECT_EQ((std::vector<std::uint64_t>{9000, 8000}), answers.waits);
+  EXPECT_FALSE(t.Echoed(9, 25, 9, 11000, &rtt, &answers));
+  EXPECT_EQ(2u, answers.waits.size());
+}
+
+TEST(EchoTrackerTest, ALargerTrackerKeepsEveryRequestOfALongStall) {
+  EchoTracker t(400);
+  for (unsigned i = 0; i < 300; ++i) t.Sent(static_cast<float>(i), 25, 0, i * 100000ull);
+  Answers answers;
+  std::uint64_t rtt = 0;
+  ASSERT_TRUE(t.Echoed(299, 25, 0, 30000000, &rtt, &answers));
+  ASSERT_EQ(300u, answers.waits.size());
+  EXPECT_EQ(30000000u, answers.waits.front());  // the first request waited the whole stall
+  EXPECT_EQ(100000u, rtt);
 }

@@ -105,7 +105,8 @@ LoadOptions SmallRun(unsigned short port) {
   options.clients = 6;
   options.threads = 2;
   options.rampSeconds = 0.2;
-  options.durationSeconds = 6;
+  options.measureSeconds = 3;
+  options.timeoutSeconds = 5;
   options.regionWidth = 500;
   options.regionDepth = 500;
   options.port = port;
@@ -123,7 +124,15 @@ TEST(LoadRunTest, EveryClientWalksAndTimesItsEchoes) {
   ASSERT_TRUE(RunLoad(options, out, &summary));
   EXPECT_TRUE(summary.Healthy()) << out.str();
   EXPECT_EQ(6u, summary.Last().players);
-  ASSERT_EQ(3u, summary.Seconds()) << out.str();  // seconds 4 to 6, after ramp-up and settling
+  // Measured: the three seconds after the one by whose end every player existed.
+  ASSERT_NE(0u, summary.WindowSecond()) << out.str();
+  ASSERT_EQ(3u, summary.Seconds()) << out.str();
+  const std::string opens = "\nwindow opens after " + std::to_string(summary.WindowSecond()) +
+                            "s: every player exists\n";
+  EXPECT_NE(std::string::npos, out.str().find(opens)) << out.str();
+  const std::string closes =
+      "\nwindow closes after " + std::to_string(summary.WindowSecond() + 3) + "s\n";
+  EXPECT_NE(std::string::npos, out.str().find(closes)) << out.str();
   // Ten moves a second each, with room for a slow machine.
   const double moves = summary.PerSecond(summary.Measured().moves);
   EXPECT_GT(moves, 6 * 10 * 0.8) << out.str();
@@ -152,4 +161,9 @@ TEST(LoadRunTest, CountsAClientThatLosesItsConnection) {
   EXPECT_EQ(1u, summary.LostTotal()) << out.str();
   EXPECT_EQ(5u, summary.Last().players);
   EXPECT_FALSE(summary.Healthy());
+  // Not every player exists, so nothing is measured, and the run ends at the time-out.
+  EXPECT_EQ(0u, summary.WindowSecond());
+  EXPECT_EQ(0u, summary.Seconds());
+  EXPECT_NE(std::string::npos, out.str().find("\nno window: not every player exists after 5s\n"))
+      << out.str();
 }

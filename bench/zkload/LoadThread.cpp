@@ -1,0 +1,41 @@
+#include "LoadThread.h"
+
+#include "LoadClock.h"
+
+namespace {
+
+void OnTimerEvent(int, short, void* arg) { static_cast<LoadThread*>(arg)->OnTimer(); }
+
+}  // namespace
+
+LoadThread::LoadThread() : m_timer(m_reactor.NewTimer(nullptr, nullptr)), m_stopRequested(false) {}
+
+LoadThread::~LoadThread() {
+  Join();
+  m_reactor.FreeEvent(m_timer);
+}
+
+bool LoadThread::Initialize() {
+  if (!m_reactor.Initialize()) return false;
+  m_reactor.SetTimer(m_timer, OnTimerEvent, this);
+  return m_reactor.AddTimer(m_timer, 0, kSlotMicros / 1000);
+}
+
+void LoadThread::Start() {
+  m_thread = std::thread([this] {
+    m_reactor.Dispatch(false);
+    OnLoopEnd();
+  });
+}
+
+void LoadThread::Join() {
+  if (m_thread.joinable()) m_thread.join();
+}
+
+void LoadThread::OnTimer() {
+  if (m_stopRequested || !OnSlot(MonotonicMicros())) {
+    m_reactor.Stop(0);
+    return;
+  }
+  m_reactor.AddTimer(m_timer, 0, kSlotMicros / 1000);
+}
