@@ -19,6 +19,23 @@ struct PushRequest {
   const char* className;
 };
 
+// True when "class" of the metatable at `index` (raw) is a string or number equal to className.
+bool HasClassName(lua_State* L, int index, const char* className) {
+  lua_pushliteral(L, "class");
+  lua_rawget(L, index);
+  const bool same =
+      lua_isstring(L, -1) && std::strncmp(className, lua_tostring(L, -1), kClassNameLimit) == 0;
+  lua_pop(L, 1);
+  return same;
+}
+
+// Replaces the metatable at `index` with its raw "parent", whatever that holds.
+void ReplaceWithParent(lua_State* L, int index) {
+  lua_pushliteral(L, "parent");
+  lua_rawget(L, index);
+  lua_replace(L, index);
+}
+
 int PushRequested(lua_State* L) {
   const auto* request = static_cast<const PushRequest*>(lua_touserdata(L, 1));
   PushObject(L, request->object, request->className);
@@ -90,21 +107,29 @@ bool IsInstanceOf(lua_State* L, int arg, const char* className) {
   return result;
 }
 
-bool CheckClass(lua_State* L, int arg, int metatableIndex, const char* className) {
+bool CheckClass(lua_State* L, int, int metatableIndex, const char* className) {
   metatableIndex = AbsoluteIndex(L, metatableIndex);
-  // A "parent" chain that loops ends here once the stack cannot grow.
-  if (!lua_istable(L, metatableIndex) || !lua_checkstack(L, 2)) return false;
-  lua_pushliteral(L, "class");
-  lua_rawget(L, metatableIndex);
-  const bool same =
-      lua_isstring(L, -1) && std::strncmp(className, lua_tostring(L, -1), kClassNameLimit) == 0;
-  lua_pop(L, 1);
-  if (same) return true;
-  lua_pushliteral(L, "parent");
-  lua_rawget(L, metatableIndex);
-  const bool result = lua_istable(L, -1) && CheckClass(L, arg, lua_gettop(L), className);
-  lua_pop(L, 1);
-  return result;
+  if (!lua_istable(L, metatableIndex) || !lua_checkstack(L, 3)) return false;
+  const int top = lua_gettop(L);
+  const int current = top + 1;
+  const int laggard = top + 2;
+  lua_pushvalue(L, metatableIndex);
+  lua_pushvalue(L, metatableIndex);
+  // The chain is walked, not recursed, so its length is no limit. The laggard follows at half
+  // speed: on a chain that loops, the walk meets it again after it has seen every class.
+  bool found = false;
+  for (bool moveLaggard = false;; moveLaggard = !moveLaggard) {
+    if (HasClassName(L, current, className)) {
+      found = true;
+      break;
+    }
+    ReplaceWithParent(L, current);
+    if (!lua_istable(L, current)) break;
+    if (moveLaggard) ReplaceWithParent(L, laggard);
+    if (lua_rawequal(L, current, laggard)) break;
+  }
+  lua_settop(L, top);
+  return found;
 }
 
 }  // namespace BkLuaClass

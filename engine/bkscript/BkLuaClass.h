@@ -32,7 +32,8 @@ void PushWeakTable(lua_State* L, const char* mode);
 // from it through "parent", has "class" equal to `className` (first 256 characters). Leaves the
 // stack as it was and raises no error.
 bool IsInstanceOf(lua_State* L, int arg, const char* className);
-// IsInstanceOf's step on the metatable at `metatableIndex`; `arg` is passed along unchanged.
+// IsInstanceOf's walk from the metatable at `metatableIndex` along "parent", however long the
+// chain, ending where it loops. `arg` is not read.
 bool CheckClass(lua_State* L, int arg, int metatableIndex, const char* className);
 
 }  // namespace BkLuaClass

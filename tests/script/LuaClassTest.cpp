@@ -184,6 +184,44 @@ TEST_F(LuaClass, NumericClassNameAndLoopingParentChain) {
   EXPECT_EQ(lua_gettop(L), 1);
 }
 
+// Classes C0 <- C1 <- ... <- C(length-1): each one's "parent" is the one before; with a loop,
+// C0's parent is C(loopStart). Pushes an object of the last class.
+void PushObjectOfChain(lua_State* L, int length, int loopStart) {
+  for (int i = 0; i < length; ++i) {
+    const std::string name = "C" + std::to_string(i);
+    DefineClass(L, name.c_str(), i > 0 ? ("C" + std::to_string(i - 1)).c_str() : nullptr);
+  }
+  if (loopStart >= 0) {
+    luaL_getmetatable(L, "C0");
+    luaL_getmetatable(L, ("C" + std::to_string(loopStart)).c_str());
+    lua_setfield(L, -2, "parent");
+    lua_pop(L, 1);
+  }
+  BkLuaClass::PushObject(L, &g_object, ("C" + std::to_string(length - 1)).c_str());
+}
+
+TEST_F(LuaClass, ParentChainsOfAnyLengthAreWalkedAndLoopsEnd) {
+  struct Case {
+    int length;
+    int loopStart;  // -1: no loop
+    const char* className;
+    bool expected;
+  } cases[] = {
+      {20000, -1, "C0", true},      {20000, -1, "C19999", true}, {20000, -1, "Other", false},
+      {20000, 0, "C0", true},       {20000, 0, "Other", false},  {20000, 19999, "Other", false},
+      {20000, 19999, "C0", true},   {7, 3, "C0", true},          {7, 3, "Other", false},
+      {1, 0, "Other", false},       {2, 1, "C0", true},          {2, 0, "Other", false},
+  };
+  for (const Case& c : cases) {
+    LuaTestState::TearDown();
+    LuaTestState::SetUp();
+    PushObjectOfChain(L, c.length, c.loopStart);
+    EXPECT_EQ(BkLuaClass::IsInstanceOf(L, 1, c.className), c.expected)
+        << c.length << " " << c.loopStart << " " << c.className;
+    EXPECT_EQ(lua_gettop(L), 1);
+  }
+}
+
 TEST_F(LuaClass, SubTableIsKeptWhenATableAndReplacedOtherwise) {
   lua_newtable(L);  // 1
   lua_newtable(L);
