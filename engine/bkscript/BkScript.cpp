@@ -117,6 +117,8 @@ void DefaultPrint(const char* label, const char* text) {
 void WritePrintLine(std::FILE* out, const std::tm& time, const char* label, const char* text) {
   std::fprintf(out, "%02d:%02d:%02d [%s] %s\n", time.tm_hour, time.tm_min, time.tm_sec, label,
                text);
+  // Into a pipe or a file stdio would hold the line until exit, and a killed server lose it.
+  std::fflush(out);
 }
 
 int LuaLogError(lua_State* L) { return LogArgument(L, 0); }

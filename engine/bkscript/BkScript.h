@@ -33,7 +33,7 @@ void SetPackagePath(const char* luaDir, const char* cDir);
 void Log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Writes "HH:MM:SS [label] text\n" with the local time to standard output.
 void DefaultPrint(const char* label, const char* text);
-// DefaultPrint's line for a given time and stream.
+// DefaultPrint's line for a given time and stream; the stream is flushed after the line.
 void WritePrintLine(std::FILE* out, const std::tm& time, const char* label, const char* text);
 
 // The functions of the `logger` table; scripts call them with a colon, so the text is argument 2.

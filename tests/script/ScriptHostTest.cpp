@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -93,6 +96,24 @@ TEST(ScriptPrint, LineHasTimeLabelAndText) {
   const std::size_t length = std::fread(buffer, 1, sizeof buffer - 1, out);
   std::fclose(out);
   EXPECT_EQ(std::string(buffer, length), "09:05:07 [ INFO ] ready\n");
+}
+
+// A stream into a pipe is fully buffered: the line must not wait there for the process to end.
+TEST(ScriptPrint, EachLineLeavesTheStreamAtOnce) {
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
+  std::FILE* out = fdopen(fds[1], "w");
+  ASSERT_NE(out, nullptr);
+  std::tm time{};
+  for (const char* text : {"first", "second"}) {
+    BkScript::WritePrintLine(out, time, " INFO ", text);
+    char buffer[64] = {};
+    const ssize_t length = read(fds[0], buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, length > 0 ? length : 0),
+              std::string("00:00:00 [ INFO ] ") + text + "\n");
+  }
+  std::fclose(out);
+  close(fds[0]);
 }
 
 TEST_F(ScriptHost, NullPrintSelectsDefaultPrintOnStandardOutput) {
