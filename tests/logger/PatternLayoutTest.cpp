@@ -153,9 +153,23 @@ public:
 };
 
 TEST(PatternConverterTest, TheWidthIsTheNumberAtTheStartOfTheOption) {
+  const int most = BkPatternConverter::kMaxWidth;
   const std::pair<const char*, int> cases[] = {
-      {"", 0}, {"-5", -5}, {"10", 10}, {"12abc", 12}, {"%H:%M", 0}, {"  7", 7}, {"abc", 0}};
+      {"", 0},           {"-5", -5},          {"10", 10},
+      {"12abc", 12},     {"%H:%M", 0},        {"  7", 7},
+      {"abc", 0},        {"4096", most},      {"-4096", -most},
+      {"4097", most},    {"2147483647", most}, {"-200000000", -most},
+      {"-2147483648", -most}, {"99999999999", most}, {"-99999999999", -most}};
   for (const auto& c : cases) EXPECT_EQ(WidthProbe(c.first).Width(), c.second) << c.first;
+}
+
+TEST(PatternLayoutTest, AHugeWidthIsCutToTheBound) {
+  BkLoggerImpl logger;
+  BkPatternLayout layout;
+  layout.SetProperty("format", "$S{2147483647}|$L{-200000000}|");
+  const int most = BkPatternConverter::kMaxWidth;
+  EXPECT_EQ(FormatWith(layout, MakeRecord(&logger, 3, "m", kNineOhFive)),
+            "m" + std::string(most - 1, ' ') + "|" + std::string(most - 4, ' ') + "INFO|\n");
 }
 
 TEST(PatternScannerTest, FindsCommandsWithTheirPositionsAndOptions) {

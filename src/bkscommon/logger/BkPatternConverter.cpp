@@ -4,13 +4,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 BkPatternConverter::BkPatternConverter(const std::string& option) : m_option(option) {
   if (!m_option.empty()) {
     std::istringstream in(m_option);
     int width = 0;
-    if (in >> width) m_width = width;
+    in >> width;  // stays 0 without a number; a number beyond int gives int's limit
+    m_width = std::clamp(width, -kMaxWidth, kMaxWidth);
   }
 }
 

@@ -14,9 +14,14 @@ public:
 };
 
 // Literal text, and the base of the command converters: the option is the text between the
-// braces of a command, and a number at its start is the field width (negative: right-aligned).
+// braces of a command, and a number at its start is the field width (negative: right-aligned),
+// bounded by kMaxWidth either way.
 class BkPatternConverter : public BkPatternConverterBase {
 public:
+  // Wider fields are cut down to this: no line needs more, and a width from the configuration
+  // must not make every line a memory hog.
+  static constexpr int kMaxWidth = 4096;
+
   BkPatternConverter() = default;
   explicit BkPatternConverter(const std::string& option);
   void Convert(std::stringstream* out, const BkLogRecord& record) override;
