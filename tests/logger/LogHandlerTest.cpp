@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -160,6 +163,34 @@ TEST(FileLogHandlerDeathTest, AFileThatCannotBeOpenedEndsTheProcess) {
   const std::string missing = dir.Path() + "/missing";
   EXPECT_EXIT(MakeFileHandler(missing, LOG_POLICY_DAILY), ::testing::ExitedWithCode(255),
               "Can't open log file: " + missing + "/Zonekeep_2012-03-07.log\n");
+}
+
+// Opening a FIFO for writing would wait for a reader, or write into whatever reads it.
+TEST(FileLogHandlerDeathTest, ANameThatIsNoRegularFileEndsTheProcess) {
+  ScopedLogClock clock(kWednesday);
+  TempDir dir;
+  const std::string path = dir.Path() + "/Zonekeep_2012-03-07.log";
+  const std::string fifo = dir.Path() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const struct {
+    const char* name;
+    std::function<void()> make;
+  } cases[] = {
+      {"fifo without a reader", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+      {"fifo with a reader", [&] { std::filesystem::create_symlink(fifo, path); }},
+      {"device", [&] { std::filesystem::create_symlink("/dev/null", path); }},
+      {"directory", [&] { std::filesystem::create_directory(path); }},
+  };
+  for (const auto& c : cases) {
+    c.make();
+    EXPECT_EXIT(MakeFileHandler(dir.Path(), LOG_POLICY_DAILY), ::testing::ExitedWithCode(255),
+                "Can't open log file: " + path + "\n")
+        << c.name;
+    std::filesystem::remove(path);
+  }
+  close(reader);
 }
 
 TEST(FileLogHandlerDeathTest, ARollToAFileThatCannotBeOpenedEndsTheProcess) {

@@ -53,32 +53,28 @@ void BkFileLogHandler::Handle(const BkLogRecord& record) {
   m_line.clear();
   m_line.flags(std::ios::dec | std::ios::skipws);
   m_layout->Format(m_line, record);
-  const std::string text = m_line.str();
-  m_file.write(text.data(), static_cast<std::streamsize>(text.size()));
-  m_file.flush();
+  m_file.Write(m_line.str());
 }
 
 void BkFileLogHandler::OpenFile() {
   CloseFile();
   std::string path = m_dir + m_name;
   AppendFileSuffix(path);
-  m_file.clear();
-  m_file.open(path, std::ios::out | std::ios::app);
-  if (!m_file.is_open()) {
+  if (!m_file.Open(path)) {
     fprintf(stderr, "Can't open log file: %s\n", path.c_str());
     exit(-1);
   }
   std::stringstream header;
   m_layout->WriteHeader(header);
-  m_file << header.str();
+  m_file.Write(header.str());
 }
 
 void BkFileLogHandler::CloseFile() {
-  if (!m_file.is_open()) return;
+  if (!m_file.IsOpen()) return;
   std::stringstream footer;
   m_layout->WriteFooter(footer);
-  m_file << footer.str();
-  m_file.close();
+  m_file.Write(footer.str());
+  m_file.Close();
 }
 
 bool BkFileLogHandler::NeedNewFile(const struct tm& time) const {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "BkCriticalSection.h"
+#include "BkLogFile.h"
 #include "BkLogHandler.h"
 
 #include <ctime>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -22,7 +22,8 @@ enum : int {
 
 // Appends formatted records to dir + name + date suffix [+ "_" pid] + ext and moves on to a
 // new file when a record's date leaves the current file's day, week or month. A file that
-// cannot be opened ends the process with "Can't open log file: <path>" and status -1.
+// cannot be opened, or a name that is no regular file, ends the process with
+// "Can't open log file: <path>" and status -1.
 class BkFileLogHandler : public BkLogHandler {
 public:
   // Takes ownership of `layout`; opens the first file, dated now.
@@ -42,7 +43,7 @@ private:
   void AppendFileSuffix(std::string& path) const;
 
   BkLogLayout* m_layout;
-  std::ofstream m_file;
+  BkLogFile m_file;
   std::stringstream m_line;  // the record being written, under m_lock
   std::string m_name;
   std::string m_dir;
