@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 BkPatternConverter::BkPatternConverter(const std::string& option) : m_option(option) {
@@ -49,18 +50,35 @@ bool SameSecond(const struct tm& a, const struct tm& b) {
          a.tm_wday == b.tm_wday && a.tm_yday == b.tm_yday && a.tm_isdst == b.tm_isdst;
 }
 
+// A date text as one converter formatted it last on this thread.
+struct CachedDate {
+  uint64_t converter = 0;  // 0: none
+  struct tm time = {};
+  std::size_t length = 0;
+  char text[128] = {};
+};
+
+// Lines come many to the second, so each thread keeps the last text of a few converters: one
+// line usually passes through several handlers, each with its own layout.
+constexpr std::size_t kCachedDates = 8;
+thread_local CachedDate t_cachedDates[kCachedDates];
+
+std::atomic<uint64_t> g_nextDateConverter{1};
+
 }  // namespace
 
+BkDateTimePatternConverter::BkDateTimePatternConverter(const std::string& option)
+    : BkPatternConverter(option), m_id(g_nextDateConverter++) {}
+
 void BkDateTimePatternConverter::Convert(std::stringstream* out, const BkLogRecord& record) {
-  // Many lines share a second: the text is formatted again only when the time differs.
-  if (!m_cached || !SameSecond(m_cachedTime, record.localTime)) {
-    char buffer[128] = {};
+  CachedDate& cached = t_cachedDates[m_id % kCachedDates];
+  if (cached.converter != m_id || !SameSecond(cached.time, record.localTime)) {
     // A text that does not fit, or an empty format, writes nothing.
-    m_cachedText.assign(buffer, strftime(buffer, sizeof buffer, m_option.c_str(), &record.localTime));
-    m_cachedTime = record.localTime;
-    m_cached = true;
+    cached.length = strftime(cached.text, sizeof cached.text, m_option.c_str(), &record.localTime);
+    cached.time = record.localTime;
+    cached.converter = m_id;
   }
-  out->write(m_cachedText.data(), static_cast<std::streamsize>(m_cachedText.size()));
+  out->write(cached.text, static_cast<std::streamsize>(cached.length));
 }
 
 void BkLevelPatternConverter::Convert(std::stringstream* out, const BkLogRecord& record) {

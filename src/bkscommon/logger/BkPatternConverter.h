@@ -2,6 +2,7 @@
 
 #include "BkLogRecord.h"
 
+#include <cstdint>
 #include <ctime>
 #include <sstream>
 #include <string>
@@ -42,16 +43,15 @@ public:
   void Convert(std::stringstream* out, const BkLogRecord& record) override;
 };
 
-// $D: the local time through strftime, the option being the format; no width.
+// $D: the local time through strftime, the option being the format; no width. Safe to use from
+// several threads at once: the text of the last second is kept per thread.
 class BkDateTimePatternConverter : public BkPatternConverter {
 public:
-  using BkPatternConverter::BkPatternConverter;
+  explicit BkDateTimePatternConverter(const std::string& option);
   void Convert(std::stringstream* out, const BkLogRecord& record) override;
 
 private:
-  bool m_cached = false;
-  struct tm m_cachedTime = {};
-  std::string m_cachedText;  // m_cachedTime formatted
+  const uint64_t m_id;  // names this converter's texts in the threads' caches; never reused
 };
 
 // $L: the level's name.
