@@ -4,19 +4,33 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 
 #include <tinyxml.h>
+
+#include "BkOwnStack.h"
 
 namespace {
 const char* const kNotInitialized = "BkXmlDocument is not initialized.";
 const char* const kTooDeep = "Element nesting too deep";
+const char* const kTooLarge = "Document too large";
+const char* const kOutOfMemory = "Out of memory";
 
 // The library's parser, ElementToSection and the section destructor recurse once per element
 // level, so a hostile text could exhaust the stack. No configuration comes near this depth.
 const int kMaxNesting = 256;
+
+// The library parses on a stack of its own, sized so that no text can exhaust it: every level of
+// its recursion starts at a '<' of its own, and Debian's build takes about 230 bytes a level to
+// parse and free.
+const std::size_t kStackBase = 256 * 1024;
+const std::size_t kStackPerMarkup = 512;
 
 // Where the markup that begins at text ends: just after the terminator for comments, CDATA,
 // declarations and end tags, just after the '>' of a start tag (quoted values may hold '>').
@@ -72,19 +86,6 @@ bool NestingWithinLimit(const char* text) {
   return true;
 }
 
-// The whole file as text, for the nesting check before the library parses it; the file is
-// rewound for the library.
-bool NestingWithinLimit(FILE* file) {
-  std::string text;
-  char chunk[4096];
-  size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
-    text.append(chunk, got);
-  }
-  std::rewind(file);
-  return NestingWithinLimit(text.c_str());
-}
-
 // Opens path for loading; null for anything but a readable regular file, since the library would
 // try to read a directory as a document of absurd length. O_NONBLOCK keeps a FIFO from blocking
 // the open; regular files ignore it.
@@ -106,35 +107,124 @@ FILE* OpenRegularFile(const char* path) {
   }
   return file;
 }
+
+enum class FileRead { kRead, kCannotOpen, kTooLarge };
+
+// The whole file into text.
+FileRead ReadRegularFile(const char* path, std::string* text) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(OpenRegularFile(path), std::fclose);
+  if (!file) {
+    return FileRead::kCannotOpen;
+  }
+  char chunk[4096];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof(chunk), file.get())) > 0) {
+    if (text->size() + got > BkXmlDocument::kMaxTextSize) {
+      return FileRead::kTooLarge;
+    }
+    text->append(chunk, got);
+  }
+  return std::ferror(file.get()) ? FileRead::kCannotOpen : FileRead::kRead;
+}
+
+// The library's text for a file it cannot open.
+std::string CannotOpenText() {
+  TiXmlDocument failed;
+  failed.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+  return failed.ErrorDesc();
+}
+
+// True when elements nest deeper than limit levels, root being the first level.
+bool NestsDeeperThan(const TiXmlElement* root, int limit) {
+  int depth = 1;
+  for (const TiXmlElement* element = root; element && depth <= limit;) {
+    if (const TiXmlElement* child = element->FirstChildElement()) {
+      element = child;
+      ++depth;
+      continue;
+    }
+    while (element != root && !element->NextSiblingElement()) {
+      element = element->Parent()->ToElement();
+      --depth;
+    }
+    element = element == root ? nullptr : element->NextSiblingElement();
+  }
+  return depth > limit;
+}
+
+struct ParseResult {
+  BkDataSection* root = nullptr;
+  std::string error;
+  bool outOfMemory = false;
+};
+
+// The tree of text, parsed as the library reads a file when asFile, else as it parses a string.
+// Runs on the parser's own stack, where the library's tree is freed too.
+void Parse(const char* text, size_t length, bool asFile, ParseResult* result) {
+  try {
+    TiXmlDocument parsed;
+    if (asFile) {
+      std::unique_ptr<FILE, int (*)(FILE*)> file(
+          fmemopen(const_cast<char*>(text), length, "rb"), std::fclose);
+      if (!file) throw std::bad_alloc();
+      parsed.LoadFile(file.get(), TIXML_DEFAULT_ENCODING);
+    } else {
+      parsed.Parse(text, nullptr, TIXML_DEFAULT_ENCODING);
+    }
+    if (parsed.Error()) {
+      result->error = parsed.ErrorDesc();
+    } else if (NestsDeeperThan(parsed.RootElement(), kMaxNesting)) {
+      result->error = kTooDeep;
+    } else {
+      result->root = BkXmlDocument::ElementToSection(parsed.RootElement());
+    }
+  } catch (const std::bad_alloc&) {
+    result->outOfMemory = true;
+  }
+}
 }  // namespace
 
-bool BkXmlDocument::TakeParsed(TiXmlDocument& parsed) {
-  if (parsed.Error()) {
-    m_lastError = parsed.ErrorDesc();
+bool BkXmlDocument::Load(const char* text, size_t length, bool asFile) {
+  if (length > kMaxTextSize) {
+    m_lastError = kTooLarge;
     return false;
   }
-  m_root = ElementToSection(parsed.RootElement());
+  // Refuses plainly deep texts before the library spends time on them (its parse takes time
+  // growing with the square of the depth). The stack does not rest on this scan: the parse runs
+  // where any depth the text can hold fits, and the nesting is measured again on its tree.
+  if (!NestingWithinLimit(text)) {
+    m_lastError = kTooDeep;
+    return false;
+  }
+  const size_t stack = kStackBase + kStackPerMarkup * std::count(text, text + length, '<');
+  ParseResult result;
+  if (!BkRunOnOwnStack(stack, [&] { Parse(text, length, asFile, &result); }) ||
+      result.outOfMemory) {
+    return OutOfMemory();
+  }
+  m_lastError = std::move(result.error);
+  m_root = result.root;
   return m_root != nullptr;
 }
 
 bool BkXmlDocument::LoadFromFile(const char* path) {
   Clear();
-  TiXmlDocument parsed;
-  FILE* file = OpenRegularFile(path);
-  if (!file) {
-    parsed.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-    return TakeParsed(parsed);
+  try {
+    std::string text;
+    switch (ReadRegularFile(path, &text)) {
+      case FileRead::kCannotOpen:
+        m_lastError = CannotOpenText();
+        return false;
+      case FileRead::kTooLarge:
+        m_lastError = kTooLarge;
+        return false;
+      case FileRead::kRead:
+        break;
+    }
+    return Load(text.c_str(), text.size(), true);
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory();
   }
-  const bool shallow = NestingWithinLimit(file);
-  if (shallow) {
-    parsed.LoadFile(file, TIXML_DEFAULT_ENCODING);
-  }
-  std::fclose(file);
-  if (!shallow) {
-    m_lastError = kTooDeep;
-    return false;
-  }
-  return TakeParsed(parsed);
 }
 
 bool BkXmlDocument::LoadFromString(const char* text) {
@@ -143,13 +233,16 @@ bool BkXmlDocument::LoadFromString(const char* text) {
     return false;
   }
   Clear();
-  if (!NestingWithinLimit(text)) {
-    m_lastError = kTooDeep;
-    return false;
+  try {
+    return Load(text, strnlen(text, kMaxTextSize + 1), false);
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory();
   }
-  TiXmlDocument parsed;
-  parsed.Parse(text, nullptr, TIXML_DEFAULT_ENCODING);
-  return TakeParsed(parsed);
+}
+
+bool BkXmlDocument::OutOfMemory() {
+  m_lastError = kOutOfMemory;  // short enough to need no allocation
+  return false;
 }
 
 bool BkXmlDocument::BuildForSave(TiXmlDocument& out) {
@@ -208,7 +301,8 @@ BkDataSection* BkXmlDocument::ElementToSection(TiXmlElement* element) {
   if (!element) {
     return nullptr;
   }
-  BkDataSection* section = new BkDataSection(element->Value());
+  // Held until complete, so that an allocation failing on the way leaks nothing.
+  std::unique_ptr<BkDataSection> section(new BkDataSection(element->Value()));
   const TiXmlNode* first = element->FirstChild();
   const TiXmlText* text = first ? first->ToText() : nullptr;
   section->SetValue(text ? text->Value() : nullptr);
@@ -217,12 +311,13 @@ BkDataSection* BkXmlDocument::ElementToSection(TiXmlElement* element) {
   }
   for (TiXmlElement* child = element->FirstChildElement(); child;
        child = child->NextSiblingElement()) {
-    BkDataSection* childSection = ElementToSection(child);
+    std::unique_ptr<BkDataSection> childSection(ElementToSection(child));
     if (childSection) {
-      section->AddChild(childSection);
+      section->AddChild(childSection.get());
+      childSection.release();
     }
   }
-  return section;
+  return section.release();
 }
 
 void BkXmlDocument::SectionToElement(TiXmlDocument* document, TiXmlElement* parent,

@@ -2,6 +2,8 @@
 
 #include "BkDataDocument.h"
 
+#include <cstddef>
+
 class TiXmlDocument;
 class TiXmlElement;
 
@@ -10,8 +12,14 @@ class TiXmlElement;
 // order. Comments, declarations and any later text are not carried.
 class BkXmlDocument : public BkDataDocument {
 public:
+  // Files and texts longer than this are refused ("Document too large"); a configuration is a few
+  // kilobytes.
+  static constexpr std::size_t kMaxTextSize = 1 << 20;
+
   ~BkXmlDocument() override = default;
 
+  // Loads fail on nesting deeper than 256 elements ("Element nesting too deep") and on memory
+  // running out ("Out of memory"), as on any other error.
   bool LoadFromFile(const char* path) override;
   // Writes a declaration (version 1.0, encoding utf-8), then the tree.
   bool SaveToFile(const char* path) override;
@@ -29,8 +37,11 @@ public:
                                BkDataSection* section);
 
 private:
-  // Takes the parsed document's root element as the new tree, or its error text.
-  bool TakeParsed(TiXmlDocument& parsed);
+  // Parses the length bytes of text, as the library reads a file when asFile, into the new tree;
+  // false with the error text.
+  bool Load(const char* text, std::size_t length, bool asFile);
+  // Sets the error text of a load that ran out of memory; false.
+  bool OutOfMemory();
   // The document to save, declaration first; false with the error text when there is no tree.
   bool BuildForSave(TiXmlDocument& out);
 };

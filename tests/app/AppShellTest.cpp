@@ -100,6 +100,8 @@ TEST(AppShell, ConfigArgumentChoosesTheFile) {
 }
 
 TEST(AppShell, StartupErrorsGoToStandardErrorWithTheirStatus) {
+  const std::string oversized =
+      std::string(kConsoleConfig) + "<!--" + std::string(1 << 20, ' ') + "-->";
   const struct {
     const char* config;  // null: none written
     std::vector<std::string> args;
@@ -109,6 +111,7 @@ TEST(AppShell, StartupErrorsGoToStandardErrorWithTheirStatus) {
       {nullptr, {}, "load config file error(apptest.xml).Failed to open file\n", 1},
       {kConsoleConfig, {"--config="}, "load config file error().Failed to open file\n", 1},
       {"<!-- no element -->", {}, "load config file error(apptest.xml).\n", 1},
+      {oversized.c_str(), {}, "load config file error(apptest.xml).Document too large\n", 1},
       {"<config><acceptor/></config>", {}, "init logger error.\n", 1},
       {"<logger><default/></logger>", {}, "init logger error.\n", 1},
   };

@@ -1,11 +1,16 @@
 #include "BkXmlDocument.h"
 
+#include "BkOwnStack.h"
+
 #include <gtest/gtest.h>
 #include <tinyxml.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -276,29 +281,30 @@ std::string Nested(const std::string& open, const std::string& close, int depth)
   return text;
 }
 
+// Loading text, from a string and from a file, fails for its nesting and empties the document.
+void ExpectTooDeep(const std::string& text) {
+  TempFile file(text);
+  for (bool fromFile : {false, true}) {
+    BkXmlDocument document;
+    ASSERT_TRUE(document.LoadFromString(kLoggerConfig));
+    EXPECT_FALSE(fromFile ? document.LoadFromFile(file.Path())
+                          : document.LoadFromString(text.c_str()))
+        << fromFile;
+    EXPECT_EQ(document.GetRoot(), nullptr) << fromFile;
+    EXPECT_STREQ(document.GetLastError(), "Element nesting too deep") << fromFile;
+  }
+}
+
 }  // namespace
 
 // The parser and the tree conversions recurse once per level: a hostile file must not exhaust
 // the stack.
 TEST(XmlDocument, RefusesNestingDeepEnoughToExhaustTheStack) {
-  const std::string tooDeep = Nested("<a>", "</a>", 200000);
-  BkXmlDocument document;
-  ASSERT_TRUE(document.LoadFromString(kLoggerConfig));
-  EXPECT_FALSE(document.LoadFromString(tooDeep.c_str()));
-  EXPECT_EQ(document.GetRoot(), nullptr);
-  EXPECT_STREQ(document.GetLastError(), "Element nesting too deep");
-
+  const std::string tooDeep = Nested("<a>", "</a>", 80000);
+  ExpectTooDeep(tooDeep);
   // Closing tags before the root element are passed over by the parser, so they must not let
   // the nesting count fall below zero.
-  const std::string strayClosesFirst = Nested("", "</a>", 200000) + tooDeep;
-  EXPECT_FALSE(document.LoadFromString(strayClosesFirst.c_str()));
-  EXPECT_STREQ(document.GetLastError(), "Element nesting too deep");
-
-  TempFile file(tooDeep);
-  ASSERT_TRUE(document.LoadFromString(kLoggerConfig));
-  EXPECT_FALSE(document.LoadFromFile(file.Path()));
-  EXPECT_EQ(document.GetRoot(), nullptr);
-  EXPECT_STREQ(document.GetLastError(), "Element nesting too deep");
+  ExpectTooDeep(Nested("", "</a>", 80000) + tooDeep);
 }
 
 TEST(XmlDocument, NestingCountIgnoresMarkupThatOpensNoElement) {
@@ -314,4 +320,111 @@ TEST(XmlDocument, NestingCountIgnoresMarkupThatOpensNoElement) {
   EXPECT_TRUE(document.LoadFromString(deepest.c_str())) << document.GetLastError();
   EXPECT_FALSE(document.LoadFromString(deeper.c_str()));
   EXPECT_STREQ(document.GetLastError(), "Element nesting too deep");
+}
+
+namespace {
+
+// A declaration's quoted value may hold '>' and what looks like an end tag; the parser reads the
+// value whole, so each piece opens one more level than a quick look at the markup sees.
+const char kHiddenLevel[] = "<a><?xml version=\"></a>\"?>";
+
+}  // namespace
+
+TEST(XmlDocument, NestingIsMeasuredAsTheParserReadsTheMarkup) {
+  const std::string deepest = Nested(kHiddenLevel, "</a>", 256);
+  const std::string deeper = Nested(kHiddenLevel, "</a>", 257);
+  BkXmlDocument document;
+  ASSERT_TRUE(document.LoadFromString(deepest.c_str())) << document.GetLastError();
+  BkDataSection* section = document.GetRoot();
+  for (int level = 1; level < 256; ++level) {
+    ASSERT_EQ(section->GetChildCount(), 1u) << level;
+    section = section->FirstChild("");
+  }
+  EXPECT_EQ(section->GetChildCount(), 0u);
+  ExpectTooDeep(deeper);
+}
+
+// The parser does not recurse on the caller's stack, so a caller with little of it loads safely
+// whatever the markup makes of the nesting.
+TEST(XmlDocument, DeepMarkupCannotExhaustTheCallersStack) {
+  const std::string deep = Nested(kHiddenLevel, "</a>", 5000);
+  TempFile file(deep);
+  bool loaded[2] = {true, true};
+  std::string errors[2];
+  ASSERT_TRUE(BkRunOnOwnStack(256 * 1024, [&] {
+    BkXmlDocument document;
+    loaded[0] = document.LoadFromString(deep.c_str());
+    errors[0] = document.GetLastError();
+    loaded[1] = document.LoadFromFile(file.Path());
+    errors[1] = document.GetLastError();
+  }));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(loaded[i]) << i;
+    EXPECT_EQ(errors[i], "Element nesting too deep") << i;
+  }
+}
+
+TEST(XmlDocument, RefusesTextsAndFilesAboveTheSizeLimit) {
+  const std::size_t most = BkXmlDocument::kMaxTextSize;
+  for (const std::size_t size : {most, most + 1}) {
+    const std::string text = "<config>" + std::string(size - 17, ' ') + "</config>";
+    ASSERT_EQ(text.size(), size);
+    TempFile file(text);
+    BkXmlDocument fromString;
+    BkXmlDocument fromFile;
+    const bool loaded[2] = {fromString.LoadFromString(text.c_str()),
+                            fromFile.LoadFromFile(file.Path())};
+    for (BkXmlDocument* document : {&fromString, &fromFile}) {
+      const bool fits = size <= most;
+      EXPECT_EQ(loaded[document == &fromFile], fits) << size;
+      EXPECT_EQ(document->GetRoot() != nullptr, fits) << size;
+      EXPECT_STREQ(document->GetLastError(), fits ? "" : "Document too large") << size;
+    }
+  }
+}
+
+namespace {
+
+// The address space this process has mapped, from /proc.
+std::size_t MappedBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, 7, "VmSize:") == 0) return std::stoul(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// Loads that run out of memory at whatever point fail the load; none ends the process.
+TEST(XmlDocument, RunningOutOfMemoryFailsTheLoad) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the test leaves";
+#endif
+  std::string text = "<r>";
+  while (text.size() < BkXmlDocument::kMaxTextSize - 32) text += "<e a=\"1\">x</e>";
+  text += "</r>";
+  // Room from none at all to plenty, so that memory runs out at every stage of a load on the way.
+  int outcomes[3] = {};  // out of memory, loaded, other error
+  for (std::size_t room = 0; room <= 448; room += 32) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit limit = {MappedBytes() + (room << 20), RLIM_INFINITY};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+      BkXmlDocument document;
+      const bool loaded = document.LoadFromString(text.c_str());
+      _exit(loaded ? 1 : std::strcmp(document.GetLastError(), "Out of memory") == 0 ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << room << " MiB of room: "
+                                   << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "");
+    ASSERT_LT(WEXITSTATUS(status), 2) << room << " MiB of room";
+    ++outcomes[WEXITSTATUS(status)];
+  }
+  EXPECT_GT(outcomes[0], 0);
+  EXPECT_GT(outcomes[1], 0);
 }
