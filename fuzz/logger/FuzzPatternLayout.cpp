@@ -1,7 +1,8 @@
 // The pattern layout's parser over arbitrary patterns. Input: the pattern, a zero byte, then the
 // message. Each formatted line is compared with a reference built from the command expression
-// itself, run through the C library's extended regular expressions: literal text copied, C, L, S and T written with the option's
-// field width, D through strftime with the option, any other capital letter dropped.
+// itself, run through the C library's extended regular expressions: literal text copied, C, L, S
+// and T written with the option's field width (bounded to 4096 either way), D through strftime
+// with the option, any other capital letter dropped.
 #include "BkFuzzCheck.h"
 
 #include <regex.h>
@@ -21,15 +22,15 @@
 namespace {
 
 const char* const kDefaultPattern = "$D{%H:%M:%S} [$L{-5}] $C: $S";
-// Field widths beyond this are taken as written (the line really is that wide), so the
-// reference leaves such patterns alone rather than build lines of gigabytes.
-const long kWidestField = 1 << 12;
+// Wider fields, either way, are cut to this.
+const int kWidestField = 4096;
 
+// A number beyond int reads as int's limit, and so as the widest field.
 int WidthOf(const std::string& option) {
   std::istringstream in(option);
   int width = 0;
-  if (!option.empty() && !(in >> width)) width = 0;
-  return width;
+  in >> width;
+  return std::clamp(width, -kWidestField, kWidestField);
 }
 
 std::string Padded(const std::string& value, int width) {
@@ -59,8 +60,8 @@ private:
   regex_t m_regex;
 };
 
-// The expected line, or false when the pattern asks for a field wider than the reference builds.
-bool Reference(const std::string& pattern, const BkLogRecord& record, std::string* line) {
+// The expected line.
+std::string Reference(const std::string& pattern, const BkLogRecord& record) {
   static const CommandExpression command;
   const std::string text = pattern.empty() ? std::string(kDefaultPattern) : pattern;
   std::string out;
@@ -73,7 +74,6 @@ bool Reference(const std::string& pattern, const BkLogRecord& record, std::strin
     const std::string option =
         braced ? text.substr(from + groups[2].rm_so, groups[2].rm_eo - groups[2].rm_so) : "";
     const int width = WidthOf(option);
-    if (letter != 'D' && std::labs(width) > kWidestField) return false;
     switch (letter) {
       case 'C': out += Padded(record.logger->GetName(), width); break;
       case 'L': out += Padded(BkLogLevelName(record.level), width); break;
@@ -89,8 +89,7 @@ bool Reference(const std::string& pattern, const BkLogRecord& record, std::strin
     from += static_cast<size_t>(groups[0].rm_eo);
   }
   out.append(text, std::min(from, text.size()), std::string::npos);
-  *line = out + "\n";
-  return true;
+  return out + "\n";
 }
 
 std::string Formatted(BkPatternLayout& layout, const BkLogRecord& record) {
@@ -117,8 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const time_t when = static_cast<time_t>(record.time);
   gmtime_r(&when, &record.localTime);
 
-  std::string expected;
-  if (!Reference(pattern, record, &expected)) return 0;
+  const std::string expected = Reference(pattern, record);
 
   BkPatternLayout layout;
   layout.SetProperty("format", pattern);
@@ -134,8 +132,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A record of the root logger: the logger name is empty.
   BkLoggerImpl root;
   record.logger = &root;
-  std::string rootExpected;
-  BK_FUZZ_CHECK(Reference(pattern, record, &rootExpected));
-  BK_FUZZ_CHECK(Formatted(layout, record) == rootExpected);
+  BK_FUZZ_CHECK(Formatted(layout, record) == Reference(pattern, record));
   return 0;
 }
