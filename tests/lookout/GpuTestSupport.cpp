@@ -5,12 +5,12 @@
 #include "GfxContext.h"
 
 void GpuTest::SetUp() {
-    IGfxContext* context = CreateEglOffscreenContext(kWidth, kHeight);
+    IGfxContext* context = CreateEglOffscreenContext(static_cast<int>(m_width), static_cast<int>(m_height));
     if (!context) GTEST_SKIP() << "no EGL surfaceless OpenGL 3.3 context on this machine: " << GfxGetLastError();
     m_d3d = Direct3DCreate9(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = kWidth;
-    params.BackBufferHeight = kHeight;
+    params.BackBufferWidth = m_width;
+    params.BackBufferHeight = m_height;
     params.BackBufferFormat = D3DFMT_A8R8G8B8;
     params.Windowed = 1;
     params.EnableAutoDepthStencil = 1;

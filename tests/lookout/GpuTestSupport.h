@@ -21,6 +21,9 @@ protected:
     uint32_t SurfacePixel(IDirect3DSurface9* surface, unsigned x, unsigned y);
     static std::string ResourcePath(const char* name) { return std::string(LOOKOUT_RES_DIR) + "/" + name; }
 
+    // The back buffer's size; a fixture may choose another one before SetUp.
+    unsigned m_width = kWidth;
+    unsigned m_height = kHeight;
     IDirect3D9* m_d3d = nullptr;
     IDirect3DDevice9* m_device = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -72,6 +73,20 @@ int Picture::Count(double left, double top, double right, double bottom, uint32_
         }
     }
     return count;
+}
+
+::testing::AssertionResult SamePicture(const Picture& actual, const Picture& expected, int tolerance) {
+    if (actual.width != expected.width || actual.height != expected.height) {
+        return ::testing::AssertionFailure() << actual.width << "x" << actual.height << " instead of " << expected.width
+                                             << "x" << expected.height;
+    }
+    size_t differing = 0, first = 0;
+    for (size_t i = 0; i < actual.rgb.size(); ++i) {
+        if (std::abs(actual.rgb[i] - expected.rgb[i]) > tolerance && differing++ == 0) first = i / 3;
+    }
+    if (differing == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing << " channels differ, the first at pixel (" << first % actual.width
+                                         << ", " << first / actual.width << ")";
 }
 
 void ExpectClientScene(const Picture& p) {

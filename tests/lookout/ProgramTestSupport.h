@@ -29,6 +29,9 @@ struct Picture {
     int Count(double left, double top, double right, double bottom, uint32_t colour, int tolerance) const;
 };
 
+// Every channel of every pixel within tolerance; otherwise how many pixels differ and the first.
+::testing::AssertionResult SamePicture(const Picture& actual, const Picture& expected, int tolerance);
+
 // What every frame of the running client shows: the text display in the top-left corner, the
 // ground with its grid, entity meshes and their labels.
 void ExpectClientScene(const Picture& picture);

@@ -9,6 +9,7 @@
 #include "HudFont.h"
 #include "LabelRenderer.h"
 #include "LookoutTestSupport.h"
+#include "ProgramTestSupport.h"
 #include "SceneRenderer.h"
 #include "SessionTestSupport.h"
 
@@ -45,7 +46,7 @@ protected:
     }
     void Deliver(BkPacket packet) { m_session.HandlePacket(&packet); }
     void Render(bool wireframeOnly = false) {
-        DrawFrame(m_device, &m_camera, kWidth, kHeight, m_ground, m_hud,
+        DrawFrame(m_device, &m_camera, static_cast<int>(m_width), static_cast<int>(m_height), m_ground, m_hud,
                     HudLines(12.5f, m_session.GetPlayer(), GetEntityCount()), wireframeOnly);
     }
     // Pixels in the rectangle whose colour is near the given one.
@@ -57,7 +58,7 @@ protected:
         int count = 0;
         for (unsigned y = top; y < bottom; ++y) {
             for (unsigned x = left; x < right; ++x) {
-                if (ColourNear(static_cast<const uint32_t*>(locked.pBits)[y * kWidth + x], colour, tolerance)) ++count;
+                if (ColourNear(static_cast<const uint32_t*>(locked.pBits)[y * m_width + x], colour, tolerance)) ++count;
             }
         }
         back->UnlockRect();
@@ -135,6 +136,67 @@ TEST_F(SceneTest, WireFrameOnlyDrawsNoSolidPass) {
     Render(true);
     EXPECT_EQ(CountNear(50, 75, 110, 115, 0xFFD38227, 1), 0);
     EXPECT_GT(CountNear(50, 75, 110, 115, 0xFF000000, 0), 10);
+}
+
+// A fixed scene, rendered before the text and device code changed, is still the same picture.
+class SceneReferenceTest : public SceneTest {
+protected:
+    SceneReferenceTest() {
+        m_width = 320;
+        m_height = 240;
+    }
+    void SetUp() override {
+        SceneTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_EQ(D3DXCreateFontA(m_device, 40, 0, 400, 1, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                  DEFAULT_PITCH | FF_DONTCARE, "Arial", &m_bigFont),
+                  D3D_OK);
+        Deliver(Report(kOwnPlayer, 21, BkVector3(0, 0, 0), BkVector3()));
+        Deliver(Report(kEntityMoved, 21, BkVector3(0, 25, 0), BkVector3(0, 0.4f, 0)));
+        Deliver(Report(kEntityEntered, 3, BkVector3(-30, 10, 40), BkVector3(0, 1, 0)));
+        Deliver(Report(kEntityEntered, 5, BkVector3(40, 30, 80), BkVector3(0, -1, 0)));
+        Deliver(Report(kEntityEntered, 42, BkVector3(-20, 5, 60), BkVector3(0.3f, 2.5f, 0.2f)));
+        Deliver(Report(kEntityEntered, 108, BkVector3(50, 15, 10), BkVector3(0, 0.2f, 0)));
+        Deliver(Report(kEntityEntered, 7777, BkVector3(10, 40, 100), BkVector3(-0.4f, 3, 0)));
+    }
+    void TearDown() override {
+        SafeRelease(m_bigFont);
+        SceneTest::TearDown();
+    }
+    // The frame of the client, then texts whose neighbouring glyphs share inked pixels.
+    void RenderScene(bool wireframeOnly) {
+        Render(wireframeOnly);
+        m_device->BeginScene();
+        m_hud->DrawText(4, 200, "try rt r0 /7 f/ Direction");
+        RECT rect{0, 150, static_cast<long>(m_width), 200};
+        m_bigFont->DrawTextA(nullptr, "ffTy (j fw", -1, &rect, DT_CENTER | DT_VCENTER, 0xFF2040A0);
+        m_device->EndScene();
+    }
+    // The back buffer as a PNG against the reference of that name, one level of rounding allowed.
+    void ExpectReference(const char* name) {
+        const std::string actual = TempPath(name);
+        IDirect3DSurface9* back = nullptr;
+        m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+        ASSERT_EQ(D3DXSaveSurfaceToFileA(actual.c_str(), D3DXIFF_PNG, back, nullptr, nullptr), D3D_OK);
+        back->Release();
+        Picture got, want;
+        ASSERT_TRUE(got.Load(actual));
+        ASSERT_TRUE(want.Load(std::string(LOOKOUT_FIXTURE_DIR) + "/" + name)) << "no reference; the frame is " << actual;
+        const ::testing::AssertionResult same = SamePicture(got, want, 1);
+        EXPECT_TRUE(same) << "the frame is " << actual;
+        if (same) std::remove(actual.c_str());
+    }
+
+    ID3DXFont* m_bigFont = nullptr;
+};
+
+TEST_F(SceneReferenceTest, FramesMatchTheReferencePictures) {
+    RenderScene(false);
+    ExpectReference("scene.png");
+    RenderScene(true);
+    ExpectReference("scene-wireframe.png");
+    RenderScene(false);
+    ExpectReference("scene.png");
 }
 
 }  // namespace
