@@ -8,6 +8,7 @@
 #include "Hud.h"
 #include "HudFont.h"
 #include "LabelRenderer.h"
+#include "LibraryCalls.h"
 #include "LookoutTestSupport.h"
 #include "ProgramTestSupport.h"
 #include "SceneRenderer.h"
@@ -163,6 +164,7 @@ protected:
         SafeRelease(m_bigFont);
         SceneTest::TearDown();
     }
+public:
     // The frame of the client, then texts whose neighbouring glyphs share inked pixels.
     void RenderScene(bool wireframeOnly) {
         Render(wireframeOnly);
@@ -172,6 +174,7 @@ protected:
         m_bigFont->DrawTextA(nullptr, "ffTy (j fw", -1, &rect, DT_CENTER | DT_VCENTER, 0xFF2040A0);
         m_device->EndScene();
     }
+protected:
     // The back buffer as a PNG against the reference of that name, one level of rounding allowed.
     void ExpectReference(const char* name) {
         const std::string actual = TempPath(name);
@@ -197,6 +200,33 @@ TEST_F(SceneReferenceTest, FramesMatchTheReferencePictures) {
     ExpectReference("scene-wireframe.png");
     RenderScene(false);
     ExpectReference("scene.png");
+}
+
+// The calls of one frame drawn after another of the same scene.
+LibraryCalls SteadyFrame(SceneReferenceTest* test) {
+    test->RenderScene(false);
+    const LibraryCalls before = LibraryCalls::Now();
+    test->RenderScene(false);
+    return LibraryCalls::Now() - before;
+}
+
+TEST_F(SceneReferenceTest, ASteadyFrameSetsOnlyWhatChanges) {
+    const LibraryCalls frame = SteadyFrame(this);
+    EXPECT_EQ(frame["glGetUniformLocation"], 0);
+    EXPECT_EQ(frame["glSamplerParameteri"], 0);
+    // Of each of the six entities: c0 to c4 for the solid pass, the colour c4 alone for the wire frame.
+    EXPECT_EQ(frame.uniformRegisters, 6 * 6);
+
+    // Each further entity costs its two passes and its label, and no other call.
+    for (int id = 200; id < 204; ++id) Deliver(Report(kEntityEntered, id, BkVector3(id - 230.0f, 20, 50), BkVector3()));
+    const LibraryCalls more = SteadyFrame(this) - frame;
+    const std::map<std::string, long> perEntity = {{"glPolygonMode", 2}, {"glUniform4fv", 2}, {"glDrawElements", 2},
+                                                   {"glUniformMatrix4fv", 1}, {"glBindTexture", 1}, {"glDrawArrays", 1}};
+    for (const auto& entry : more.calls) {
+        if (entry.first.compare(0, 3, "FT_") == 0) continue;
+        const auto expected = perEntity.find(entry.first);
+        EXPECT_EQ(entry.second, 4 * (expected == perEntity.end() ? 0 : expected->second)) << entry.first;
+    }
 }
 
 }  // namespace

@@ -4,26 +4,18 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <set>
 #include <vector>
 
 #include "D3D9Types.h"
+#include "GfxGlState.h"
+#include "GfxProgram.h"
 #include "GfxUnknown.h"
+#include "GfxVertexInput.h"
 
 class IDirect3DDevice9;
 class IGfxContext;
-
-// Which vertex attributes a draw reads: location 0 position, 1 diffuse colour, 2 texture coordinates.
-struct GfxVertexLayout {
-    struct Attribute {
-        bool used;
-        int size;          // components, or the GL_BGRA token for packed colours
-        unsigned type;     // GL component type
-        bool normalized;
-        unsigned offset;
-    };
-    Attribute attributes[3];
-};
 
 class IDirect3DResource9 : public GfxUnknown {
 public:
@@ -125,7 +117,7 @@ private:
     IDirect3DVertexShader9(IDirect3DDevice9* device, unsigned program);
     ~IDirect3DVertexShader9() override;
     void FreeGpu() override;
-    unsigned m_program;
+    GfxDrawProgram m_program;
 };
 
 // Only the fixed pixel pipeline exists; SetPixelShader accepts null alone.
@@ -170,6 +162,10 @@ public:
                                  unsigned indexCount);
     IDirect3DSurface9* CurrentTarget() const { return m_target; }
     void MakeCurrent();
+    // The context's state as the layer last set it; the layer's own objects set state through it.
+    GfxGlState& GlState() { return m_gl; }
+    // Called before a vertex or index buffer is deleted.
+    void ForgetBuffer(unsigned buffer) { m_vertexInput.ForgetBuffer(buffer); }
     // Resources not yet released, the device's own back buffer not counted.
     size_t GetLiveResourceCount() const { return m_resources.size() - 1; }
 
@@ -179,7 +175,8 @@ private:
     IDirect3DDevice9(IGfxContext* context, unsigned width, unsigned height);
     ~IDirect3DDevice9() override;
     bool Init();
-    // Binds program, uniforms, texture, raster, depth and blend state and the vertex attributes.
+    // Brings program, uniforms, texture, sampler, raster, depth and blend state and the vertex
+    // attributes up to date for a draw; only what changed reaches OpenGL.
     void ApplyState(const GfxVertexLayout& layout, unsigned buffer, unsigned offset, unsigned stride);
     HRESULT Draw(D3DPRIMITIVETYPE type, unsigned primitiveCount, unsigned buffer, unsigned offset, unsigned stride,
                  unsigned startVertex);
@@ -211,10 +208,13 @@ private:
     IDirect3DVertexShader9* m_shader = nullptr;
     float m_constants[96][4] = {};
 
-    unsigned m_fixedProgram = 0;
+    GfxGlState m_gl;
+    std::unique_ptr<GfxDrawProgram> m_fixedProgram;
+    GfxVertexInput m_vertexInput;
     unsigned m_vertexArray = 0;
     unsigned m_upBuffer = 0;
     unsigned m_sampler = 0;
+    DWORD m_samplerAddress[2] = {0, 0};  // U and V as the sampler holds them; 0 until set
 };
 
 class IDirect3D9 : public GfxUnknown {

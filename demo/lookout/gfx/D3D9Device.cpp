@@ -85,10 +85,6 @@ GLuint CompileStage(GLenum kind, const char* source) {
     return shader;
 }
 
-void SetUniformFloat(GLuint program, const char* name, float value) {
-    glUniform1f(glGetUniformLocation(program, name), value);
-}
-
 }  // namespace
 
 const char* const kGfxPixelStage = R"(#version 330 core
@@ -168,13 +164,17 @@ bool IDirect3DDevice9::Init() {
         GfxSetLastError("the OpenGL context cannot be made current");
         return false;
     }
-    m_fixedProgram = GfxLinkProgram(kFixedVertexStage, kGfxPixelStage);
-    if (!m_fixedProgram) return false;
+    const GLuint fixed = GfxLinkProgram(kFixedVertexStage, kGfxPixelStage);
+    if (!fixed) return false;
+    m_fixedProgram.reset(new GfxDrawProgram(fixed));
     glGenVertexArrays(1, &m_vertexArray);
     glGenBuffers(1, &m_upBuffer);
     glGenSamplers(1, &m_sampler);
     glSamplerParameteri(m_sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glSamplerParameteri(m_sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Every draw of the layer culls back faces and passes equal depths.
+    glCullFace(GL_BACK);
+    glDepthFunc(GL_LEQUAL);
     SetRenderTarget(0, m_backBuffer);
     return true;
 }
@@ -193,7 +193,7 @@ IDirect3DDevice9::~IDirect3DDevice9() {
         resource->m_device = nullptr;
     }
     if (current) {
-        glDeleteProgram(m_fixedProgram);
+        if (m_fixedProgram) glDeleteProgram(m_fixedProgram->name);
         glDeleteVertexArrays(1, &m_vertexArray);
         glDeleteBuffers(1, &m_upBuffer);
         glDeleteSamplers(1, &m_sampler);
@@ -213,7 +213,7 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const RECT* rects, DWORD flags, D3D
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & D3DCLEAR_ZBUFFER) {
-        glDepthMask(GL_TRUE);
+        m_gl.SetDepthWrite(true);
         glClearDepth(z);
         mask |= GL_DEPTH_BUFFER_BIT;
     }
@@ -356,61 +356,38 @@ HRESULT IDirect3DDevice9::SetStreamSource(unsigned stream, IDirect3DVertexBuffer
 
 void IDirect3DDevice9::ApplyState(const GfxVertexLayout& layout, unsigned buffer, unsigned offset, unsigned stride) {
     const bool flipped = m_target->IsTextureTarget();
-    const GLuint program = m_shader ? m_shader->m_program : m_fixedProgram;
-    glUseProgram(program);
-    SetUniformFloat(program, "u_yFlip", flipped ? -1.0f : 1.0f);
+    GfxDrawProgram& program = m_shader ? m_shader->m_program : *m_fixedProgram;
+    m_gl.UseProgram(program.name);
+    program.yFlip.SetFloat(flipped ? -1.0f : 1.0f);
     if (m_shader) {
-        glUniform4fv(glGetUniformLocation(program, "c"), 96, &m_constants[0][0]);
+        program.constants.Set(m_constants);
     } else {
         const D3DXMATRIX wvp = m_world * m_view * m_projection;
-        glUniformMatrix4fv(glGetUniformLocation(program, "u_wvp"), 1, GL_FALSE, wvp);
+        program.worldViewProjection.SetMatrix(wvp);
     }
-    glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
-    glUniform1i(glGetUniformLocation(program, "u_hasTexture"), m_texture ? 1 : 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, m_texture ? m_texture->Name() : 0);
-    glBindSampler(0, m_sampler);
-    glSamplerParameteri(m_sampler, GL_TEXTURE_WRAP_S, AddressMode(m_addressU));
-    glSamplerParameteri(m_sampler, GL_TEXTURE_WRAP_T, AddressMode(m_addressV));
-
-    glPolygonMode(GL_FRONT_AND_BACK, m_fillMode == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
-    if (m_cullMode == D3DCULL_NONE) {
-        glDisable(GL_CULL_FACE);
-    } else {
-        // Direct3D culls the faces wound in the given sense on screen; drawing upside down swaps the sense.
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        const bool frontClockwise = (m_cullMode == D3DCULL_CCW) != flipped;
-        glFrontFace(frontClockwise ? GL_CW : GL_CCW);
-    }
-    if (m_zEnable) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-    } else {
-        glDisable(GL_DEPTH_TEST);
-    }
-    glDepthMask(m_zWrite ? GL_TRUE : GL_FALSE);
-    if (m_blendEnable) {
-        glEnable(GL_BLEND);
-        glBlendFunc(BlendFactor(m_srcBlend), BlendFactor(m_destBlend));
-    } else {
-        glDisable(GL_BLEND);
+    // The pixel stage's sampler uniform keeps its initial unit 0.
+    program.hasTexture.SetInt(m_texture ? 1 : 0);
+    m_gl.BindTexture(m_texture ? m_texture->Name() : 0);
+    m_gl.BindSampler(m_sampler);
+    const DWORD address[2] = {m_addressU, m_addressV};
+    const GLenum wrap[2] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T};
+    for (int i = 0; i < 2; ++i) {
+        if (m_samplerAddress[i] == address[i]) continue;
+        glSamplerParameteri(m_sampler, wrap[i], static_cast<GLint>(AddressMode(address[i])));
+        m_samplerAddress[i] = address[i];
     }
 
-    glBindVertexArray(m_vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    static const float kDefaults[3][4] = {{0, 0, 0, 1}, {1, 1, 1, 1}, {0, 0, 0, 1}};
-    for (GLuint i = 0; i < 3; ++i) {
-        const GfxVertexLayout::Attribute& a = layout.attributes[i];
-        if (a.used) {
-            glEnableVertexAttribArray(i);
-            glVertexAttribPointer(i, a.size, a.type, a.normalized ? GL_TRUE : GL_FALSE, static_cast<GLsizei>(stride),
-                                  reinterpret_cast<const void*>(static_cast<uintptr_t>(offset + a.offset)));
-        } else {
-            glDisableVertexAttribArray(i);
-            glVertexAttrib4fv(i, kDefaults[i]);
-        }
-    }
+    m_gl.SetPolygonMode(m_fillMode == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+    // Direct3D culls the faces wound in the given sense on screen; drawing upside down swaps the sense.
+    const bool frontClockwise = (m_cullMode == D3DCULL_CCW) != flipped;
+    m_gl.SetCulling(m_cullMode != D3DCULL_NONE, frontClockwise ? GL_CW : GL_CCW);
+    m_gl.SetDepthTest(m_zEnable != 0);
+    m_gl.SetDepthWrite(m_zWrite != 0);
+    const GLenum source = BlendFactor(m_srcBlend), destination = BlendFactor(m_destBlend);
+    m_gl.SetBlend(m_blendEnable != 0, source, destination, source, destination);
+
+    m_gl.BindVertexArray(m_vertexArray);
+    m_vertexInput.Apply(layout, buffer, offset, stride);
 }
 
 HRESULT IDirect3DDevice9::Draw(D3DPRIMITIVETYPE type, unsigned primitiveCount, unsigned buffer, unsigned offset,
@@ -447,10 +424,9 @@ HRESULT IDirect3DDevice9::DrawIndexedPositions(unsigned vertexBuffer, unsigned s
     GfxVertexLayout layout{};
     layout.attributes[0] = {true, 3, GL_FLOAT, false, 0};
     ApplyState(layout, vertexBuffer, 0, stride);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    m_vertexInput.SetIndexBuffer(indexBuffer);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<uintptr_t>(firstIndex) * 4));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     return D3D_OK;
 }
 

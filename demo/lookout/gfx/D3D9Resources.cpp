@@ -59,17 +59,17 @@ HRESULT IDirect3DSurface9::UnlockRect() {
 IDirect3DTexture9::IDirect3DTexture9(IDirect3DDevice9* device, unsigned width, unsigned height, const void* bgra)
     : IDirect3DResource9(device), m_name(0), m_width(width), m_height(height) {
     glGenTextures(1, &m_name);
-    glBindTexture(GL_TEXTURE_2D, m_name);
+    device->GlState().BindTexture(m_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_BGRA,
                  GL_UNSIGNED_BYTE, bgra);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 IDirect3DTexture9::~IDirect3DTexture9() { ReleaseGpu(); }
 
 void IDirect3DTexture9::FreeGpu() {
+    GetDevice()->GlState().ForgetTexture(m_name);
     glDeleteFramebuffers(1, &m_framebuffer);
     glDeleteTextures(1, &m_name);
     m_framebuffer = 0;
@@ -105,6 +105,7 @@ IDirect3DVertexBuffer9::IDirect3DVertexBuffer9(IDirect3DDevice9* device, unsigne
 IDirect3DVertexBuffer9::~IDirect3DVertexBuffer9() { ReleaseGpu(); }
 
 void IDirect3DVertexBuffer9::FreeGpu() {
+    GetDevice()->ForgetBuffer(m_name);
     glDeleteBuffers(1, &m_name);
     m_name = 0;
 }
@@ -133,6 +134,7 @@ IDirect3DVertexShader9::IDirect3DVertexShader9(IDirect3DDevice9* device, unsigne
 IDirect3DVertexShader9::~IDirect3DVertexShader9() { ReleaseGpu(); }
 
 void IDirect3DVertexShader9::FreeGpu() {
-    glDeleteProgram(m_program);
-    m_program = 0;
+    GetDevice()->GlState().ForgetProgram(m_program.name);
+    glDeleteProgram(m_program.name);
+    m_program.name = 0;
 }

@@ -94,12 +94,13 @@ public:
 private:
     friend HRESULT D3DXCreateFontA(IDirect3DDevice9*, int, unsigned, unsigned, unsigned, BOOL, DWORD, DWORD, DWORD,
                                    DWORD, const char*, ID3DXFont**);
-    ID3DXFont(IDirect3DDevice9* device, GfxFace* face);
+    ID3DXFont(IDirect3DDevice9* device, GfxFace* face, unsigned program);
     ~ID3DXFont() override;
     void FreeGpu() override;
 
     GfxFace* m_face;
-    unsigned m_program = 0;
+    unsigned m_program;
+    GfxUniform m_color;
     unsigned m_texture = 0;
     unsigned m_buffer = 0;
     unsigned m_vertexArray = 0;

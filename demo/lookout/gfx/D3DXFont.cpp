@@ -42,28 +42,27 @@ HRESULT D3DXCreateFontA(IDirect3DDevice9* device, int height, unsigned, unsigned
         delete opened;
         return D3DERR_INVALIDCALL;
     }
-    ID3DXFont* made = new ID3DXFont(device, opened);
-    made->m_program = program;
-    *font = made;
+    *font = new ID3DXFont(device, opened, program);
     return D3D_OK;
 }
 
-ID3DXFont::ID3DXFont(IDirect3DDevice9* device, GfxFace* face) : IDirect3DResource9(device), m_face(face) {
+ID3DXFont::ID3DXFont(IDirect3DDevice9* device, GfxFace* face, unsigned program)
+    : IDirect3DResource9(device), m_face(face), m_program(program), m_color(program, "u_color") {
+    // The glyph sampler uniform keeps its initial unit 0.
     glGenTextures(1, &m_texture);
-    glBindTexture(GL_TEXTURE_2D, m_texture);
+    device->GlState().BindTexture(m_texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenBuffers(1, &m_buffer);
     glGenVertexArrays(1, &m_vertexArray);
-    glBindVertexArray(m_vertexArray);
+    device->GlState().BindVertexArray(m_vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<const void*>(8));
-    glBindVertexArray(0);
 }
 
 ID3DXFont::~ID3DXFont() {
@@ -72,6 +71,10 @@ ID3DXFont::~ID3DXFont() {
 }
 
 void ID3DXFont::FreeGpu() {
+    GfxGlState& gl = GetDevice()->GlState();
+    gl.ForgetProgram(m_program);
+    gl.ForgetTexture(m_texture);
+    gl.ForgetVertexArray(m_vertexArray);
     glDeleteProgram(m_program);
     glDeleteTextures(1, &m_texture);
     glDeleteBuffers(1, &m_buffer);
@@ -100,9 +103,9 @@ int ID3DXFont::DrawTextA(ID3DXSprite* sprite, const char* text, int count, RECT*
     std::vector<uint8_t> coverage;
     m_face->Render(line, width, height, &coverage);
     device->MakeCurrent();
-    glActiveTexture(GL_TEXTURE0);
-    glBindSampler(0, 0);
-    glBindTexture(GL_TEXTURE_2D, m_texture);
+    GfxGlState& gl = device->GlState();
+    gl.BindSampler(0);
+    gl.BindTexture(m_texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, coverage.data());
 
@@ -116,19 +119,16 @@ int ID3DXFont::DrawTextA(ID3DXSprite* sprite, const char* text, int count, RECT*
     glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
 
-    glUseProgram(m_program);
-    glUniform1i(glGetUniformLocation(m_program, "u_glyphs"), 0);
-    glUniform4f(glGetUniformLocation(m_program, "u_color"), ((color >> 16) & 0xFF) / 255.0f,
-                ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f, ((color >> 24) & 0xFF) / 255.0f);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glBindVertexArray(m_vertexArray);
+    gl.UseProgram(m_program);
+    const float rgba[4] = {((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
+                           ((color >> 24) & 0xFF) / 255.0f};
+    m_color.SetVec4(rgba);
+    gl.SetPolygonMode(GL_FILL);
+    gl.SetCulling(false, 0);
+    gl.SetDepthTest(true);
+    gl.SetDepthWrite(true);
+    gl.SetBlend(true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl.BindVertexArray(m_vertexArray);
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    glBindVertexArray(0);
     return height;
 }

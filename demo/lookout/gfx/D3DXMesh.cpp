@@ -33,6 +33,8 @@ ID3DXMesh::ID3DXMesh(IDirect3DDevice9* device, const std::vector<float>& positio
 ID3DXMesh::~ID3DXMesh() { ReleaseGpu(); }
 
 void ID3DXMesh::FreeGpu() {
+    GetDevice()->ForgetBuffer(m_vertexBuffer);
+    GetDevice()->ForgetBuffer(m_indexBuffer);
     glDeleteBuffers(1, &m_vertexBuffer);
     glDeleteBuffers(1, &m_indexBuffer);
     m_vertexBuffer = m_indexBuffer = 0;
