@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "GpuTestSupport.h"
+#include "LibraryCalls.h"
 #include "LookoutTestSupport.h"
 
 namespace {
@@ -257,6 +258,35 @@ TEST_F(GfxDeviceTest, FontMeasuresAndDrawsOnlyItsGlyphs) {
     DrawQuad(-1, 1, 1, -1, 0.5f, 0xFF00FF00);
     EXPECT_TRUE(ColourNear(Pixel(5, 5), 0xFF00FF00, 0));
     font->Release();
+}
+
+TEST_F(GfxDeviceTest, EachFontLoadsEachGlyphOnce) {
+    ID3DXFont* fonts[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(D3DXCreateFontA(m_device, 20 + 10 * i, 0, 400, 1, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                  DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Arial", &fonts[i]),
+                  D3D_OK);
+    }
+    struct Step {
+        int font;
+        const char* text;
+        long loads;  // glyphs that font has not drawn or measured before
+    };
+    const Step steps[] = {{0, "AoI 42", 6}, {0, "AoI 42", 0}, {0, "4242 Io", 0}, {0, "Entities", 6}, {1, "AoI", 3}};
+    Frame(0xFFFFFFFF);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.text);
+        const LibraryCalls before = LibraryCalls::Now();
+        RECT rect{2, 2, 0, 0};
+        fonts[step.font]->DrawTextA(nullptr, step.text, -1, &rect, DT_CALCRECT, 0);
+        fonts[step.font]->DrawTextA(nullptr, step.text, -1, &rect, 0, 0xFF000000);
+        const LibraryCalls calls = LibraryCalls::Now() - before;
+        EXPECT_EQ(calls.GlyphLoads(), step.loads);
+        if (step.loads == 0) {
+            EXPECT_EQ(calls["glTexImage2D"] + calls["glTexSubImage2D"], 0);
+        }
+    }
+    for (ID3DXFont* font : fonts) font->Release();
 }
 
 TEST_F(GfxDeviceTest, BackBufferToPng) {

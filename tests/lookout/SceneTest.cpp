@@ -107,6 +107,16 @@ TEST_F(SceneTest, LabelTextureShowsTheIdCentredOnTransparentTexels) {
     EXPECT_NEAR((left + right) / 2.0, 50.0, 3.0);  // centred
 }
 
+TEST_F(SceneTest, LabelsShareTheGlyphsOfTheirFont) {
+    const int ids[] = {42, 24, 4224, 425};
+    const long loads[] = {2, 0, 0, 1};
+    for (int i = 0; i < 4; ++i) {
+        const LibraryCalls before = LibraryCalls::Now();
+        Entity e(ids[i]);
+        EXPECT_EQ((LibraryCalls::Now() - before).GlyphLoads(), loads[i]) << ids[i];
+    }
+}
+
 TEST_F(SceneTest, FrameShowsGroundEntitiesLabelsAndTheTextDisplay) {
     Deliver(Report(kOwnPlayer, 21, BkVector3(0, 0, 0), BkVector3()));
     Deliver(Report(kEntityMoved, 21, BkVector3(0, 25, 0), BkVector3()));
@@ -210,8 +220,10 @@ LibraryCalls SteadyFrame(SceneReferenceTest* test) {
     return LibraryCalls::Now() - before;
 }
 
-TEST_F(SceneReferenceTest, ASteadyFrameSetsOnlyWhatChanges) {
+TEST_F(SceneReferenceTest, ASteadyFrameLoadsNoGlyphAndSetsOnlyWhatChanges) {
     const LibraryCalls frame = SteadyFrame(this);
+    EXPECT_EQ(frame.GlyphLoads(), 0);
+    EXPECT_EQ(frame["glTexImage2D"], 0);
     EXPECT_EQ(frame["glGetUniformLocation"], 0);
     EXPECT_EQ(frame["glSamplerParameteri"], 0);
     // Of each of the six entities: c0 to c4 for the solid pass, the colour c4 alone for the wire frame.
@@ -223,7 +235,6 @@ TEST_F(SceneReferenceTest, ASteadyFrameSetsOnlyWhatChanges) {
     const std::map<std::string, long> perEntity = {{"glPolygonMode", 2}, {"glUniform4fv", 2}, {"glDrawElements", 2},
                                                    {"glUniformMatrix4fv", 1}, {"glBindTexture", 1}, {"glDrawArrays", 1}};
     for (const auto& entry : more.calls) {
-        if (entry.first.compare(0, 3, "FT_") == 0) continue;
         const auto expected = perEntity.find(entry.first);
         EXPECT_EQ(entry.second, 4 * (expected == perEntity.end() ? 0 : expected->second)) << entry.first;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "D3D9.h"
+#include "GfxGlyphCache.h"
 
 class ID3DXBuffer : public GfxUnknown {
 public:
@@ -80,9 +81,8 @@ const DWORD DEFAULT_QUALITY = 0;
 const DWORD DEFAULT_PITCH = 0;
 const DWORD FF_DONTCARE = 0;
 
-class GfxFace;
-
-// Text in one installed font face, which fontconfig picks for the requested face name.
+// Text in one installed font face, which fontconfig picks for the requested face name. Each
+// glyph is rendered once, into the font's glyph texture, and text is drawn as rectangles of it.
 class ID3DXFont : public IDirect3DResource9 {
 public:
     // Draws or, with DT_CALCRECT, only measures one line (count -1: up to the terminating zero).
@@ -94,16 +94,22 @@ public:
 private:
     friend HRESULT D3DXCreateFontA(IDirect3DDevice9*, int, unsigned, unsigned, unsigned, BOOL, DWORD, DWORD, DWORD,
                                    DWORD, const char*, ID3DXFont**);
-    ID3DXFont(IDirect3DDevice9* device, GfxFace* face, unsigned program);
+    ID3DXFont(IDirect3DDevice9* device, std::unique_ptr<GfxFace> face, unsigned program);
     ~ID3DXFont() override;
     void FreeGpu() override;
+    // Brings the glyph texture up to date with the atlas.
+    void UploadGlyphs();
 
-    GfxFace* m_face;
+    GfxGlyphCache m_glyphs;
     unsigned m_program;
     GfxUniform m_color;
     unsigned m_texture = 0;
+    int m_textureWidth = 0;
+    int m_textureHeight = 0;
     unsigned m_buffer = 0;
     unsigned m_vertexArray = 0;
+    std::vector<GfxTextQuad> m_quads;
+    std::vector<float> m_vertices;
 };
 
 // height: the character cell height in pixels; weight 400 normal, 700 bold.

@@ -4,6 +4,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
+
 #include "D3D9Types.h"
 
 namespace {
@@ -75,36 +77,20 @@ GfxFace::~GfxFace() {
     FT_Done_FreeType(static_cast<FT_Library>(m_library));
 }
 
-void GfxFace::Measure(const std::string& text, int* width, int* height) const {
+bool GfxFace::Render(unsigned char character, GfxGlyphImage* glyph) const {
+    *glyph = GfxGlyphImage();
     FT_Face face = Face(m_face);
-    long advance = 0;
-    for (unsigned char ch : text) {
-        if (FT_Load_Char(face, ch, FT_LOAD_DEFAULT) == 0) advance += face->glyph->advance.x;
+    if (FT_Load_Char(face, character, FT_LOAD_RENDER) != 0) return false;
+    const FT_GlyphSlot g = face->glyph;
+    glyph->advance = g->advance.x;
+    glyph->left = g->bitmap_left;
+    glyph->top = g->bitmap_top;
+    glyph->width = static_cast<int>(g->bitmap.width);
+    glyph->rows = static_cast<int>(g->bitmap.rows);
+    glyph->coverage.resize(static_cast<size_t>(glyph->width) * glyph->rows);
+    for (int row = 0; row < glyph->rows; ++row) {
+        const unsigned char* line = g->bitmap.buffer + static_cast<ptrdiff_t>(row) * g->bitmap.pitch;
+        std::copy(line, line + glyph->width, glyph->coverage.begin() + static_cast<ptrdiff_t>(row) * glyph->width);
     }
-    *width = static_cast<int>((advance + 63) >> 6);
-    *height = m_lineHeight;
-}
-
-void GfxFace::Render(const std::string& text, int width, int height, std::vector<uint8_t>* coverage) const {
-    coverage->assign(static_cast<size_t>(width) * height, 0);
-    FT_Face face = Face(m_face);
-    long penX = 0;  // 26.6 fixed point
-    for (unsigned char ch : text) {
-        if (FT_Load_Char(face, ch, FT_LOAD_RENDER) != 0) continue;
-        const FT_GlyphSlot g = face->glyph;
-        const int left = static_cast<int>(penX >> 6) + g->bitmap_left;
-        const int top = m_ascent - g->bitmap_top;
-        for (unsigned row = 0; row < g->bitmap.rows; ++row) {
-            const int y = top + static_cast<int>(row);
-            if (y < 0 || y >= height) continue;
-            for (unsigned col = 0; col < g->bitmap.width; ++col) {
-                const int x = left + static_cast<int>(col);
-                if (x < 0 || x >= width) continue;
-                uint8_t& dst = (*coverage)[static_cast<size_t>(y) * width + x];
-                const uint8_t src = g->bitmap.buffer[row * g->bitmap.pitch + col];
-                if (src > dst) dst = src;
-            }
-        }
-        penX += g->advance.x;
-    }
+    return true;
 }

@@ -5,6 +5,17 @@
 #include <string>
 #include <vector>
 
+// One character as FreeType renders it: its coverage, where that lies against the pen position
+// on the baseline, and how far the pen moves on.
+struct GfxGlyphImage {
+    long advance = 0;  // 26.6 fixed point
+    int left = 0;      // of the coverage, right of the pen
+    int top = 0;       // of the coverage, above the baseline
+    int width = 0;
+    int rows = 0;
+    std::vector<uint8_t> coverage;  // 0 to 255, rows from the top
+};
+
 class GfxFace {
 public:
     // The best installed match for the family name; null with GfxGetLastError() when none loads.
@@ -14,10 +25,11 @@ public:
     GfxFace(const GfxFace&) = delete;
     GfxFace& operator=(const GfxFace&) = delete;
 
-    // The size of one line of text (bytes taken as Latin-1 characters).
-    void Measure(const std::string& text, int* width, int* height) const;
-    // Coverage 0 to 255 of the text drawn with its cell's top-left corner at (0, 0), row 0 at the top.
-    void Render(const std::string& text, int width, int height, std::vector<uint8_t>* coverage) const;
+    // A character taken as Latin-1; false, leaving the glyph empty, when the face has no image of it.
+    bool Render(unsigned char character, GfxGlyphImage* glyph) const;
+    // The baseline's distance from the top of a line, and the line's height.
+    int Ascent() const { return m_ascent; }
+    int LineHeight() const { return m_lineHeight; }
     const std::string& File() const { return m_file; }
 
 private:
