@@ -84,7 +84,7 @@ TEST_F(GfxDeviceTest, TextureTimesDiffuseWithPointSamplingAndTopRowAtVZero) {
     EXPECT_TRUE(ColourNear(Pixel(80, 60), 0xFF102030, 0));
     EXPECT_EQ(D3DXCreateTextureFromFileA(m_device, "no/such.bmp", &grid), E_FAIL);
     EXPECT_EQ(grid, nullptr);
-    EXPECT_NE(std::string(GfxGetLastError()).find("no/such.bmp"), std::string::npos);
+    EXPECT_EQ(std::string(GfxGetLastError()), "no/such.bmp: No such file or directory");
 }
 
 TEST_F(GfxDeviceTest, VertexShaderFromAssemblyWithConstants) {
@@ -226,7 +226,7 @@ TEST_F(GfxDeviceTest, MeshFromXFile) {
     EXPECT_EQ(D3DXLoadMeshFromXA("no/such.x", D3DXMESH_MANAGED, m_device, nullptr, nullptr, nullptr, nullptr, &mesh),
               E_FAIL);
     EXPECT_EQ(mesh, nullptr);
-    EXPECT_NE(std::string(GfxGetLastError()).find("no/such.x"), std::string::npos);
+    EXPECT_EQ(std::string(GfxGetLastError()), "no/such.x: No such file or directory");
 }
 
 TEST_F(GfxDeviceTest, FontMeasuresAndDrawsOnlyItsGlyphs) {

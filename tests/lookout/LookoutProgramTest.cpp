@@ -78,15 +78,22 @@ TEST_F(LookoutProgramTest, StartUpFailuresSayWhyAndExitWithOne) {
         const char* message;
     };
     const Case cases[] = {
-        {"missing mesh", "rm -f plane.x", "Can't load the entity mesh: res/plane.x"},
-        {"broken mesh", "echo 'not a mesh' > plane.x", "Can't load the entity mesh: res/plane.x"},
+        {"missing mesh", "rm -f plane.x", "Can't load the entity mesh: res/plane.x: No such file or directory"},
+        {"broken mesh", "echo 'not a mesh' > plane.x", "Can't load the entity mesh: res/plane.x: "},
+        {"missing shader", "rm -f MeshObject.vs",
+         "Can't assemble the entity shader: res/MeshObject.vs: No such file or directory"},
         {"shader with an unknown instruction", "printf 'vs_1_1\\ndcl_position v0\\nexp oPos, v0\\n' > MeshObject.vs",
          "Can't assemble the entity shader: res/MeshObject.vs: line 3: unsupported instruction 'exp'"},
-        {"missing ground", "rm -f bk.bmp", "Can't load the ground texture: res/bk.bmp"},
+        {"missing ground", "rm -f bk.bmp", "Can't load the ground texture: res/bk.bmp: No such file or directory"},
+        {"ground that is a folder", "rm -f bk.bmp && mkdir bk.bmp",
+         "Can't load the ground texture: res/bk.bmp: Is a directory"},
+        {"broken ground", "echo 'not a bitmap' > bk.bmp", "Can't load the ground texture: res/bk.bmp: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(std::system(("cp " + res + "/* " + dir + "res/ && cd " + dir + "res && " + c.prepare).c_str()), 0);
+        ASSERT_EQ(std::system(("rm -rf " + dir + "res/* && cp " + res + "/* " + dir + "res/ && cd " + dir + "res && " +
+                               c.prepare).c_str()),
+                  0);
         FakeRegionServer server({});
         const ProgramRun run = StartProgram(dir + "Lookout", {Setting("LOOKOUT_OFFSCREEN", "1"),
                                                 Setting("LOOKOUT_PORT", std::to_string(server.Port()))});

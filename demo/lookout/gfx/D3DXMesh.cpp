@@ -5,6 +5,7 @@
 #include <assimp/Importer.hpp>
 
 #include "D3DX9.h"
+#include "GfxFile.h"
 #include "GlHeaders.h"
 
 ID3DXMesh::ID3DXMesh(IDirect3DDevice9* device, const std::vector<float>& positions,
@@ -58,11 +59,15 @@ HRESULT D3DXLoadMeshFromXA(const char* file, DWORD, IDirect3DDevice9* device, ID
         GfxSetLastError("%s: adjacency, materials and effects are not produced", file);
         return D3DERR_INVALIDCALL;
     }
+    std::string bytes;
+    if (!GfxReadFile(file, &bytes)) return E_FAIL;
     Assimp::Importer importer;
     // The importer turns .x data right-handed and counter-clockwise; turn it back.
-    const aiScene* scene =
-        importer.ReadFile(file, aiProcess_Triangulate | aiProcess_PreTransformVertices | aiProcess_MakeLeftHanded |
-                                    aiProcess_FlipWindingOrder | aiProcess_SortByPType);
+    const aiScene* scene = importer.ReadFileFromMemory(
+        bytes.data(), bytes.size(),
+        aiProcess_Triangulate | aiProcess_PreTransformVertices | aiProcess_MakeLeftHanded | aiProcess_FlipWindingOrder |
+            aiProcess_SortByPType,
+        "x");
     if (!scene || !scene->mNumMeshes) {
         GfxSetLastError("%s: %s", file, scene ? "no mesh in the file" : importer.GetErrorString());
         return E_FAIL;

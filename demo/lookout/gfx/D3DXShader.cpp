@@ -1,7 +1,5 @@
-#include <fstream>
-#include <sstream>
-
 #include "D3DX9.h"
+#include "GfxFile.h"
 #include "VertexShaderTranslator.h"
 
 HRESULT D3DXAssembleShaderFromFileA(const char* file, const D3DXMACRO* defines, ID3DXInclude* include, DWORD,
@@ -10,18 +8,15 @@ HRESULT D3DXAssembleShaderFromFileA(const char* file, const D3DXMACRO* defines, 
     if (errors) *errors = nullptr;
     std::string error;
     std::string glsl;
-    std::ifstream in(file, std::ios::binary);
+    std::string text;
     if (defines || include) {
         error = "macros and include handlers are not supported";
-    } else if (!in) {
-        error = std::string("cannot open ") + file;
+    } else if (!GfxReadFile(file, &text)) {
+        error = GfxGetLastError();
+    } else if (TranslateVertexShader(text, &glsl, &error)) {
+        *shader = new ID3DXBuffer(glsl);
+        return D3D_OK;
     } else {
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (TranslateVertexShader(text.str(), &glsl, &error)) {
-            *shader = new ID3DXBuffer(glsl);
-            return D3D_OK;
-        }
         error = std::string(file) + ": " + error;
     }
     GfxSetLastError("%s", error.c_str());

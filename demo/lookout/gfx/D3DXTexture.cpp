@@ -1,10 +1,13 @@
 #include <SDL2/SDL.h>
 
 #include "D3DX9.h"
+#include "GfxFile.h"
 
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* file, IDirect3DTexture9** texture) {
     *texture = nullptr;
-    SDL_Surface* loaded = SDL_LoadBMP(file);
+    std::string bytes;
+    if (!GfxReadFile(file, &bytes)) return E_FAIL;
+    SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (!loaded) {
         GfxSetLastError("%s: %s", file, SDL_GetError());
         return E_FAIL;
