@@ -149,7 +149,8 @@ TEST_F(SceneTest, WireFrameOnlyDrawsNoSolidPass) {
     EXPECT_GT(CountNear(50, 75, 110, 115, 0xFF000000, 0), 10);
 }
 
-// A fixed scene, rendered before the text and device code changed, is still the same picture.
+// A fixed scene keeps looking exactly like its reference pictures, which an earlier text and device
+// code rendered.
 class SceneReferenceTest : public SceneTest {
 protected:
     SceneReferenceTest() {
@@ -174,7 +175,6 @@ protected:
         SafeRelease(m_bigFont);
         SceneTest::TearDown();
     }
-public:
     // The frame of the client, then texts whose neighbouring glyphs share inked pixels.
     void RenderScene(bool wireframeOnly) {
         Render(wireframeOnly);
@@ -184,7 +184,13 @@ public:
         m_bigFont->DrawTextA(nullptr, "ffTy (j fw", -1, &rect, DT_CENTER | DT_VCENTER, 0xFF2040A0);
         m_device->EndScene();
     }
-protected:
+    // The calls of one frame drawn after another of the same scene.
+    LibraryCalls SteadyFrame() {
+        RenderScene(false);
+        const LibraryCalls before = LibraryCalls::Now();
+        RenderScene(false);
+        return LibraryCalls::Now() - before;
+    }
     // The back buffer as a PNG against the reference of that name, one level of rounding allowed.
     void ExpectReference(const char* name) {
         const std::string actual = TempPath(name);
@@ -212,16 +218,8 @@ TEST_F(SceneReferenceTest, FramesMatchTheReferencePictures) {
     ExpectReference("scene.png");
 }
 
-// The calls of one frame drawn after another of the same scene.
-LibraryCalls SteadyFrame(SceneReferenceTest* test) {
-    test->RenderScene(false);
-    const LibraryCalls before = LibraryCalls::Now();
-    test->RenderScene(false);
-    return LibraryCalls::Now() - before;
-}
-
 TEST_F(SceneReferenceTest, ASteadyFrameLoadsNoGlyphAndSetsOnlyWhatChanges) {
-    const LibraryCalls frame = SteadyFrame(this);
+    const LibraryCalls frame = SteadyFrame();
     EXPECT_EQ(frame.GlyphLoads(), 0);
     EXPECT_EQ(frame["glTexImage2D"], 0);
     EXPECT_EQ(frame["glGetUniformLocation"], 0);
@@ -231,7 +229,7 @@ TEST_F(SceneReferenceTest, ASteadyFrameLoadsNoGlyphAndSetsOnlyWhatChanges) {
 
     // Each further entity costs its two passes and its label, and no other call.
     for (int id = 200; id < 204; ++id) Deliver(Report(kEntityEntered, id, BkVector3(id - 230.0f, 20, 50), BkVector3()));
-    const LibraryCalls more = SteadyFrame(this) - frame;
+    const LibraryCalls more = SteadyFrame() - frame;
     const std::map<std::string, long> perEntity = {{"glPolygonMode", 2}, {"glUniform4fv", 2}, {"glDrawElements", 2},
                                                    {"glUniformMatrix4fv", 1}, {"glBindTexture", 1}, {"glDrawArrays", 1}};
     for (const auto& entry : more.calls) {
