@@ -193,7 +193,7 @@ protected:
     }
     // The back buffer as a PNG against the reference of that name, one level of rounding allowed.
     void ExpectReference(const char* name) {
-        const std::string actual = TempPath(name);
+        const std::string actual = TempPath(std::string("reference-") + name);
         IDirect3DSurface9* back = nullptr;
         m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
         ASSERT_EQ(D3DXSaveSurfaceToFileA(actual.c_str(), D3DXIFF_PNG, back, nullptr, nullptr), D3D_OK);
