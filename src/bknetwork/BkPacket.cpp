@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -52,7 +53,11 @@ void BkPacket::Reserve(unsigned int n) {
 void BkPacket::Append(const unsigned char* data, unsigned int cnt) {
   assert(cnt>0);
   if (cnt == 0) return;
-  if (m_storage.size() < static_cast<size_t>(m_wpos) + cnt) m_storage.resize(m_wpos + cnt);
+  // In size_t, so a count near 2^32 cannot wrap and shrink the body; the cursors are 32 bits, so
+  // a body that would outgrow them is refused.
+  const size_t end = static_cast<size_t>(m_wpos) + cnt;
+  if (end > std::numeric_limits<unsigned int>::max()) return;
+  if (m_storage.size() < end) m_storage.resize(end);
   std::memcpy(m_storage.data() + m_wpos, data, cnt);
   m_wpos += cnt;
 }

@@ -38,6 +38,7 @@ public:
   bool Empty() const { return m_storage.empty(); }
   void Reserve(unsigned int n);
 
+  // Appends nothing when the body would pass 2^32 - 1 bytes.
   void Append(const unsigned char* data, unsigned int cnt);
   bool ReadToBuffer(unsigned char* dst, unsigned int n);
   // Throws BkPacketReadError when fewer than n bytes remain; the cursor then stays put.

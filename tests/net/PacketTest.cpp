@@ -43,6 +43,17 @@ TEST(Packet, FieldEncodings) {
   }
 }
 
+// A count that takes the body past what the 32-bit cursors can hold is refused whole; worked out
+// in 32 bits it would wrap round, shrink the body and copy 4 GiB into it.
+TEST(Packet, AppendThatWouldOutgrowTheCursorsLeavesTheBody) {
+  BkPacket p = FromBytes(Bytes(16, 0xAB));
+  const unsigned char data[1] = {0};
+  p.Append(data, 0xFFFFFFFFu - 7);
+  EXPECT_EQ(Body(p), Bytes(16, 0xAB));
+  p.AppendType(1);
+  EXPECT_EQ(p.Size(), 20u);
+}
+
 TEST(Packet, RoundTripOfEveryType) {
   BkPacket p(30012, 64);
   EXPECT_EQ(p.Opcode(), 30012);
