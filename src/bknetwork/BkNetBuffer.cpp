@@ -25,9 +25,11 @@ BkNetBuffer::BkNetBuffer(unsigned int initial)
 BkNetBuffer::~BkNetBuffer() { Clear(true); }
 
 bool BkNetBuffer::Add(const void* data, unsigned int n) {
+  // Nothing to add always fits, also in a buffer that has no block yet.
+  if (n == 0) return true;
   unsigned char* at = Append(n);
   if (at == nullptr) return false;
-  if (n > 0) std::memcpy(at, data, n);
+  std::memcpy(at, data, n);
   return true;
 }
 

@@ -14,8 +14,8 @@ public:
 
   // False when the buffer cannot grow; the data is then unchanged.
   bool Add(const void* data, unsigned int n);
-  // Makes room for n more bytes at the end and counts them for the caller to fill; null when
-  // the buffer cannot grow.
+  // Makes room for n (at least 1) more bytes at the end and counts them for the caller to fill;
+  // null when the buffer cannot grow.
   unsigned char* Append(unsigned int n);
   // Drops n bytes from the front; returns n, or 0 when that empties the buffer.
   unsigned int Remove(unsigned int n);

@@ -38,7 +38,8 @@ BkSocket::BkSocket(BkIOReactor* reactor, unsigned int inSize, unsigned int outSi
       m_addr(nullptr),
       m_remover(nullptr),
       m_outputLimit(kDefaultOutputLimit),
-      m_writeArmed(false) {}
+      m_writeArmed(false),
+      m_outputRefused(false) {}
 
 BkSocket::~BkSocket() {
   Release();
@@ -49,6 +50,7 @@ BkSocket::~BkSocket() {
 bool BkSocket::Open(unsigned int fd, unsigned int timeoutSec) {
   if (IsOpen() || fd == INVALID_SOCKET) return false;
   m_socket = fd;
+  m_outputRefused = false;
   m_timeout.tv_sec = timeoutSec;
   m_timeout.tv_usec = 0;
   // Persistent, so a read costs no re-registration with epoll; libevent restarts the idle
@@ -74,19 +76,21 @@ void BkSocket::ScheduleWrite() {
 }
 
 bool BkSocket::SendBuffer(const unsigned char* data, unsigned int len) {
+  if (len == 0) return IsOpen() && !m_outputRefused;
   unsigned char* at = AppendOutput(len);
   if (at == nullptr) return false;
-  if (len > 0) std::memcpy(at, data, len);
+  std::memcpy(at, data, len);
   return true;
 }
 
 unsigned char* BkSocket::AppendOutput(unsigned int len) {
-  if (!IsOpen()) return nullptr;
+  if (!IsOpen() || m_outputRefused) return nullptr;
   bool overLimit = static_cast<uint64_t>(m_outbuf.Size()) + len > m_outputLimit;
   unsigned char* at = overLimit ? nullptr : m_outbuf.Append(len);
   if (at == nullptr) {
     OnError(overLimit ? BK_WSAENOBUFS : BkLastSocketError(),
             "Socket add send buffuer error.");
+    m_outputRefused = true;
     // Ended through the normal close path: the read event sees the end and OnDisconnect follows.
     Shutdown(SD_BOTH);
     return nullptr;

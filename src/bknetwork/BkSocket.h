@@ -42,9 +42,10 @@ public:
   bool IsOpen() const { return m_socket != INVALID_SOCKET; }
   unsigned int GetHandle() { return m_socket; }
 
+  // Zero bytes on an open socket queue nothing and succeed.
   bool SendBuffer(const unsigned char* data, unsigned int len);
-  // SendBuffer without the copy: room for len bytes of output that the caller fills before it
-  // returns to the loop; null, with SendBuffer's report, when they cannot be queued.
+  // SendBuffer without the copy: room for len (at least 1) bytes of output that the caller fills
+  // before it returns to the loop; null, with SendBuffer's report, when they cannot be queued.
   unsigned char* AppendOutput(unsigned int len);
   bool HandleRead();
   void HandleSend();
@@ -87,4 +88,6 @@ private:
   ISocketRemover* m_remover;
   unsigned int m_outputLimit;
   bool m_writeArmed;
+  // Output was refused and the connection is ending: reported once, later sends fail quietly.
+  bool m_outputRefused;
 };

@@ -11,7 +11,9 @@ BkLogger* SocketLogger() { return BkLoggerManager::GetLogger("socket"); }
 }  // namespace
 
 Session::Session(BkIOReactor* reactor, RegionServer* server)
-    : BkPacketSocket(reactor, 4096, 16384), m_server(server), m_entityId(0) {}
+    : BkPacketSocket(reactor, 4096, 16384), m_server(server), m_entityId(0) {
+  SetOutputLimit(kOutputLimit);
+}
 
 void Session::OnConnect() { Brask::LogLine(SocketLogger(), BK_LOG_INFO, "client connect"); }
 

@@ -9,6 +9,11 @@ class RegionServer;
 // close to the region server.
 class Session : public BkPacketSocket {
 public:
+  // Output a client may leave unread before its connection is ended. A whole crowd entering its
+  // view at once is some 50 KB, so this is ample for a client that reads, and it bounds what a
+  // client that does not read costs the server.
+  static constexpr unsigned int kOutputLimit = 1u << 20;
+
   Session(BkIOReactor* reactor, RegionServer* server);
 
   // The player entity bound to this connection; 0 while there is none.

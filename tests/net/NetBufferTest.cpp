@@ -92,6 +92,18 @@ TEST(NetBuffer, GrowthThatWouldWrapFailsAndKeepsTheData) {
   EXPECT_EQ(Contents(b), "abc");
 }
 
+TEST(NetBuffer, AddingNothingSucceedsAndChangesNothing) {
+  BkNetBuffer noBlock;
+  EXPECT_TRUE(noBlock.Add("x", 0));
+  EXPECT_EQ(noBlock.Capacity(), 0u);
+  EXPECT_EQ(noBlock.Data(), nullptr);
+  BkNetBuffer b;
+  ASSERT_TRUE(b.Add("abc", 3));
+  EXPECT_TRUE(b.Add(nullptr, 0));
+  EXPECT_EQ(Contents(b), "abc");
+  EXPECT_EQ(b.Capacity(), 256u);
+}
+
 TEST(NetBuffer, AppendCountsTheRoomItHandsOut) {
   BkNetBuffer b;
   ASSERT_TRUE(b.Add("ab", 2));

@@ -18,7 +18,8 @@ namespace {
 
 // A byte socket whose OnRecv consumes what the test tells it to.
 struct ByteSocket : BkSocket {
-  explicit ByteSocket(BkIOReactor* reactor) : BkSocket(reactor, 4096, 16384) {}
+  explicit ByteSocket(BkIOReactor* reactor, unsigned int outSize = 16384)
+      : BkSocket(reactor, 4096, outSize) {}
   void OnConnect() override { ++connects; }
   void OnDisconnect(bool timedOut) override {
     ++disconnects;
@@ -145,7 +146,22 @@ TEST_F(SocketFixture, QueuedOutputGoesOutTogether) {
 
 TEST_F(SocketFixture, ClosedSocketQueuesNothing) {
   EXPECT_FALSE(socket->SendBuffer(reinterpret_cast<const unsigned char*>("x"), 1));
+  EXPECT_FALSE(socket->SendBuffer(nullptr, 0));
   EXPECT_TRUE(socket->errors.empty());
+}
+
+// Also on an output buffer that has no block yet.
+TEST_F(SocketFixture, SendingNothingSucceedsAndChangesNothing) {
+  ByteSocket s(&reactor, 0);
+  ASSERT_TRUE(s.Open(static_cast<unsigned int>(pair.TakeServer()), 0));
+  EXPECT_TRUE(s.SendBuffer(nullptr, 0));
+  EXPECT_TRUE(s.errors.empty());
+  ASSERT_TRUE(s.SendBuffer(reinterpret_cast<const unsigned char*>("after"), 5));
+  ASSERT_TRUE(reactor.Dispatch(true));
+  char got[5];
+  ASSERT_TRUE(ReadExactly(pair.client, got, 5));  // still connected, nothing sent before
+  EXPECT_EQ(std::string(got, 5), "after");
+  EXPECT_EQ(s.disconnects, 0);
 }
 
 TEST_F(SocketFixture, AddressCopies) {
@@ -217,7 +233,13 @@ TEST_F(SocketFixture, OutputCeilingEndsTheConnectionThroughTheClosepath) {
   EXPECT_EQ(socket->errors[0].text, "Socket add send buffuer error.");
   EXPECT_EQ(socket->disconnects, 0);  // nothing is torn down inside the send call
   EXPECT_TRUE(socket->IsOpen());
-  ASSERT_TRUE(PumpUntil(reactor, [&] { return socket->disconnects == 1; }));
+  // The connection is ending: later sends fail without another report, even small ones.
+  ASSERT_TRUE(PumpUntil(reactor, [&] {
+    EXPECT_FALSE(socket->SendBuffer(bytes, 1));
+    EXPECT_FALSE(socket->SendBuffer(bytes, 0));
+    return socket->disconnects == 1;
+  }));
+  EXPECT_EQ(socket->errors.size(), 1u);
   EXPECT_FALSE(socket->lastTimedOut);
   int sndbuf = 0, rcvbuf = 0;
   socklen_t len = sizeof(int);
