@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -246,6 +248,53 @@ TEST_F(SocketFixture, OutputCeilingEndsTheConnectionThroughTheClosepath) {
   getsockopt(static_cast<int>(socket->GetHandle()), SOL_SOCKET, SO_SNDBUF, &sndbuf, &len);
   getsockopt(pair.client, SOL_SOCKET, SO_RCVBUF, &rcvbuf, &len);
   EXPECT_LE(accepted, (64u << 10) + static_cast<size_t>(sndbuf) + static_cast<size_t>(rcvbuf));
+}
+
+// Fills the peer's window through the descriptor itself and has the system give the connection
+// up 200 ms later, as it does with a peer that takes nothing: the calls then fail with
+// ETIMEDOUT (10060), which is neither a reset nor an abort.
+void StallUntilTimedOut(int fd) {
+  unsigned int timeoutMs = 200;
+  ASSERT_EQ(setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &timeoutMs, sizeof(timeoutMs)), 0);
+  std::string block(1 << 16, 'f');
+  while (send(fd, block.data(), block.size(), MSG_NOSIGNAL) > 0) {
+  }
+  ASSERT_EQ(errno, EAGAIN);
+}
+
+bool HasTimedOut(int fd) {
+  tcp_info info{};
+  socklen_t len = sizeof(info);
+  return getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) == 0 && info.tcpi_state == TCP_CLOSE;
+}
+
+TEST_F(SocketFixture, FailedReceiveIsReportedBeforeTheEnd) {
+  ASSERT_TRUE(OpenServer());
+  StallUntilTimedOut(static_cast<int>(socket->GetHandle()));
+  ASSERT_TRUE(PumpUntil(reactor, [&] { return socket->disconnects == 1; }));
+  ASSERT_EQ(socket->errors.size(), 1u);
+  EXPECT_EQ(socket->errors[0].code, 10060);
+  EXPECT_EQ(socket->errors[0].text, "Socket DoRead error.");
+  EXPECT_FALSE(socket->lastTimedOut);
+}
+
+TEST_F(SocketFixture, FailedSendIsReported) {
+  ASSERT_TRUE(OpenServer());
+  const int fd = static_cast<int>(socket->GetHandle());
+  StallUntilTimedOut(fd);
+  ASSERT_TRUE(socket->SendBuffer(reinterpret_cast<const unsigned char*>("late"), 4));
+  // The send is made before the loop runs again, so the read side cannot take the error first.
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!HasTimedOut(fd) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(HasTimedOut(fd));
+  socket->HandleSend();
+  ASSERT_EQ(socket->errors.size(), 1u);
+  EXPECT_EQ(socket->errors[0].code, 10060);
+  EXPECT_EQ(socket->errors[0].text, "Socket HandleSend error.");
+  // The rest of the end is quiet.
+  ASSERT_TRUE(PumpUntil(reactor, [&] { return socket->disconnects == 1; }));
+  EXPECT_EQ(socket->errors.size(), 1u);
 }
 
 // A readiness that finds nothing to read, or a socket that takes nothing, loses nothing.
