@@ -27,15 +27,13 @@ BkIONotifier::~BkIONotifier() {
 
 bool BkIONotifier::Initialize() {
   if (m_fds[0] != -1) return false;
-  // A local pair: Linux has no connected AF_INET socket pairs.
-  if (evutil_socketpair(AF_UNIX, SOCK_STREAM, 0, m_fds) == -1) {
+  // A local pair: Linux has no connected AF_INET socket pairs. Close-on-exec from the start, so
+  // no exec on another thread can inherit it in between.
+  if (evutil_socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_fds) == -1) {
     m_fds[0] = m_fds[1] = -1;
     return false;
   }
-  for (int fd : m_fds) {
-    evutil_make_socket_closeonexec(fd);
-    evutil_make_socket_nonblocking(fd);
-  }
+  for (int fd : m_fds) evutil_make_socket_nonblocking(fd);
   m_reactor->SetEvent(m_event, m_fds[0], EV_READ | EV_PERSIST, OnNotifyEvent, this);
   return m_reactor->AddEvent(m_event, nullptr);
 }

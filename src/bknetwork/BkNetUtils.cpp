@@ -75,6 +75,20 @@ bool BkNetUtils::TCPSetNodelay(unsigned int fd, bool on) {
   return setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_NODELAY, &value, 4) == 0;
 }
 
+bool BkNetUtils::TCPSetKeepAlive(unsigned int fd, int idleSec, int intervalSec, int count) {
+  const int on = 1;
+  // Keepalive probes only go out while nothing waits to be sent; the user time-out gives up, in
+  // the same time, on a peer that takes none of the data waiting for it.
+  const unsigned int userTimeoutMs =
+      static_cast<unsigned int>(idleSec + intervalSec * count) * 1000u;
+  const int s = static_cast<int>(fd);
+  return setsockopt(s, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on)) == 0 &&
+         setsockopt(s, IPPROTO_TCP, TCP_KEEPIDLE, &idleSec, sizeof(idleSec)) == 0 &&
+         setsockopt(s, IPPROTO_TCP, TCP_KEEPINTVL, &intervalSec, sizeof(intervalSec)) == 0 &&
+         setsockopt(s, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof(count)) == 0 &&
+         setsockopt(s, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeoutMs, sizeof(userTimeoutMs)) == 0;
+}
+
 BkSocketInitializer::BkSocketInitializer() {
   if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) throw "WSAInitializer error.";
 }

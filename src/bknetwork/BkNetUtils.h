@@ -17,6 +17,10 @@ struct BK_NET_API BkNetUtils {
 
   static bool SetNonblock(unsigned int fd, bool on);
   static bool TCPSetNodelay(unsigned int fd, bool on);
+  // Probes an idle peer after idleSec, then every intervalSec, and gives it up after count
+  // unanswered probes; a peer that takes none of the data waiting for it for as long is given up
+  // too. A live peer that merely sends nothing is never given up.
+  static bool TCPSetKeepAlive(unsigned int fd, int idleSec, int intervalSec, int count);
 };
 
 // Brackets all socket use of a program. On Linux the only start-up needed is to keep a peer that

@@ -42,7 +42,7 @@ bool BkSocketAcceptor::Listen(sockaddr* addr) {
     return false;
   }
   m_family = AF_INET;
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   // Non-blocking, so that an accept which finds the connection already gone does not hang the loop.
   BkNetUtils::SetNonblock(static_cast<unsigned int>(fd), true);
@@ -91,7 +91,8 @@ void BkSocketAcceptor::OnAccept() {
 bool BkSocketAcceptor::AcceptOne() {
   sockaddr_in peer{};
   socklen_t len = sizeof(peer);
-  int fd = accept(static_cast<int>(m_socket), reinterpret_cast<sockaddr*>(&peer), &len);
+  int fd = accept4(static_cast<int>(m_socket), reinterpret_cast<sockaddr*>(&peer), &len,
+                   SOCK_CLOEXEC);
   if (fd < 0) {
     // Out of descriptors the listener stays ready: pause instead of spinning on it.
     if ((errno == EMFILE || errno == ENFILE) && m_reactor->AddTimer(m_resumeTimer, 0, kPauseMs))
@@ -100,6 +101,8 @@ bool BkSocketAcceptor::AcceptOne() {
   }
   BkNetUtils::SetNonblock(static_cast<unsigned int>(fd), true);
   BkNetUtils::TCPSetNodelay(static_cast<unsigned int>(fd), true);
+  BkNetUtils::TCPSetKeepAlive(static_cast<unsigned int>(fd), kKeepAliveIdleSec,
+                              kKeepAliveIntervalSec, kKeepAliveProbes);
   BkSocket* socket = m_creator->CreateSocket(m_reactor);
   if (socket == nullptr) {
     BkCloseSocket(static_cast<SOCKET>(fd));

@@ -22,6 +22,11 @@ public:
   static constexpr unsigned int kPauseMs = 100;
   // Connections taken per readiness: enough to drain a burst, few enough to keep serving the rest.
   static constexpr int kAcceptBatch = 64;
+  // Keepalive of accepted connections: a peer whose machine is gone is given up about two minutes
+  // after it last answered.
+  static constexpr int kKeepAliveIdleSec = 60;
+  static constexpr int kKeepAliveIntervalSec = 10;
+  static constexpr int kKeepAliveProbes = 6;
 
   BkSocketAcceptor(BkIOReactor* reactor, BkISocketCreator* creator, unsigned int timeout);
   ~BkSocketAcceptor() override;

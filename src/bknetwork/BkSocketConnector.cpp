@@ -25,7 +25,7 @@ BkSocketConnector::~BkSocketConnector() {
 
 bool BkSocketConnector::Connect(BkSocket* socket, sockaddr* addr) {
   if (socket->IsOpen() || addr->sa_family != AF_INET) return false;
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   if (connect(fd, addr, sizeof(sockaddr_in)) != 0) {
     BkCloseSocket(static_cast<SOCKET>(fd));
@@ -54,7 +54,7 @@ bool BkSocketConnector::AsyncConnect(SocketInfo* info) {
   sockaddr* addr = info->socket->GetAddress();
   if (addr == nullptr || (addr->sa_family != AF_INET && addr->sa_family != AF_INET6)) return false;
   if (info->fd == INVALID_SOCKET) {
-    int fd = ::socket(addr->sa_family, SOCK_STREAM, 0);
+    int fd = ::socket(addr->sa_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     info->fd = static_cast<SOCKET>(fd);
     BkNetUtils::SetNonblock(info->fd, true);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -223,6 +224,34 @@ TEST_F(AcceptorFixture, PeerThatNeverReadsEndsOnlyItsOwnConnection) {
   ASSERT_TRUE(SendAll(reader, Frame(7, "still here")));
   ASSERT_TRUE(PumpUntil(reactor, [&] { return !left->packets.empty(); }));
   EXPECT_EQ(left->packets.back().opcode, 7);
+}
+
+// No descriptor leaks into a program the server starts, and a peer whose machine is gone is
+// found out by keepalive within about two minutes.
+TEST_F(AcceptorFixture, DescriptorsAreCloseOnExecAndAcceptedOnesKeepAlive) {
+  BkSocketAcceptor other(&reactor, &creator, 0);
+  std::vector<int> before = SocketDescriptorsBeyond({});
+  sockaddr_in anyPort = LoopbackAddress(0);
+  ASSERT_TRUE(other.Listen(reinterpret_cast<sockaddr*>(&anyPort)));
+  std::vector<int> listener = SocketDescriptorsBeyond(before);
+  ASSERT_EQ(listener.size(), 1u);
+  EXPECT_TRUE(IsCloseOnExec(listener[0]));
+
+  Client();
+  ASSERT_TRUE(WaitClients(1));
+  const int fd = static_cast<int>(ledger.alive[0]->GetHandle());
+  EXPECT_TRUE(IsCloseOnExec(fd));
+  struct Option { const char* name; int level; int option; int value; };
+  for (Option o : {Option{"SO_KEEPALIVE", SOL_SOCKET, SO_KEEPALIVE, 1},
+                   Option{"TCP_KEEPIDLE", IPPROTO_TCP, TCP_KEEPIDLE, 60},
+                   Option{"TCP_KEEPINTVL", IPPROTO_TCP, TCP_KEEPINTVL, 10},
+                   Option{"TCP_KEEPCNT", IPPROTO_TCP, TCP_KEEPCNT, 6},
+                   Option{"TCP_USER_TIMEOUT", IPPROTO_TCP, TCP_USER_TIMEOUT, 120000}}) {
+    int value = -1;
+    socklen_t len = sizeof(value);
+    ASSERT_EQ(getsockopt(fd, o.level, o.option, &value, &len), 0) << o.name;
+    EXPECT_EQ(value, o.value) << o.name;
+  }
 }
 
 double CpuSeconds() {

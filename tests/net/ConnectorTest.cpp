@@ -91,6 +91,17 @@ TEST_F(ConnectorFixture, BlockingConnect) {
   EXPECT_EQ(refused.connects, 0);
 }
 
+TEST_F(ConnectorFixture, DescriptorsAreCloseOnExec) {
+  LoopbackListener listener;
+  sockaddr_in addr = listener.Address();
+  RecordingSocket blocking(&reactor), async(&reactor);
+  ASSERT_TRUE(connector.Connect(&blocking, Addr(addr)));
+  EXPECT_TRUE(IsCloseOnExec(static_cast<int>(blocking.GetHandle())));
+  ASSERT_TRUE(connector.StartAsyncConnect(&async, Addr(addr)));
+  ASSERT_TRUE(PumpUntil(reactor, [&] { return async.connects == 1; }));
+  EXPECT_TRUE(IsCloseOnExec(static_cast<int>(async.GetHandle())));
+}
+
 TEST_F(ConnectorFixture, AsyncConnectWaitsForTheFirstTick) {
   LoopbackListener listener;
   sockaddr_in addr = listener.Address();

@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -125,18 +127,41 @@ bool SendAll(int fd, const std::string& bytes) {
   return true;
 }
 
-std::vector<std::string> OpenSockets() {
-  std::vector<std::string> names;
+namespace {
+
+// Calls `visit` with each open socket descriptor and its kernel name.
+template <typename Visit>
+void ForEachSocket(Visit visit) {
   DIR* dir = opendir("/proc/self/fd");
-  if (dir == nullptr) return names;
+  if (dir == nullptr) return;
   while (dirent* entry = readdir(dir)) {
     char path[300], target[256];
     std::snprintf(path, sizeof(path), "/proc/self/fd/%s", entry->d_name);
     ssize_t n = readlink(path, target, sizeof(target) - 1);
     if (n <= 0) continue;
     target[n] = '\0';
-    if (std::strncmp(target, "socket:", 7) == 0) names.emplace_back(target);
+    if (std::strncmp(target, "socket:", 7) == 0) visit(std::atoi(entry->d_name), target);
   }
   closedir(dir);
+}
+
+}  // namespace
+
+std::vector<std::string> OpenSockets() {
+  std::vector<std::string> names;
+  ForEachSocket([&](int, const char* name) { names.emplace_back(name); });
   return names;
+}
+
+std::vector<int> SocketDescriptorsBeyond(const std::vector<int>& before) {
+  std::vector<int> fds;
+  ForEachSocket([&](int fd, const char*) {
+    if (std::find(before.begin(), before.end(), fd) == before.end()) fds.push_back(fd);
+  });
+  return fds;
+}
+
+bool IsCloseOnExec(int fd) {
+  int flags = fcntl(fd, F_GETFD);
+  return flags != -1 && (flags & FD_CLOEXEC) != 0;
 }

@@ -89,3 +89,9 @@ bool SendAll(int fd, const std::string& bytes);
 
 // The kernel's names ("socket:[inode]") of this process's open sockets.
 std::vector<std::string> OpenSockets();
+
+// The descriptors of this process's open sockets that were not in `before`; with an empty
+// `before`, all of them.
+std::vector<int> SocketDescriptorsBeyond(const std::vector<int>& before);
+
+bool IsCloseOnExec(int fd);

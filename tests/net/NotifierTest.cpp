@@ -1,10 +1,12 @@
 #include "BkIONotifier.h"
 #include "BkIOReactor.h"
+#include "NetTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,14 @@ TEST_F(NotifierFixture, InitializeAndReleaseCycle) {
   EXPECT_TRUE(n.Notify());
   EXPECT_TRUE(reactor.Dispatch(true));
   EXPECT_EQ(n.calls, 1);
+}
+
+TEST_F(NotifierFixture, PairIsCloseOnExec) {
+  std::vector<int> before = SocketDescriptorsBeyond({});
+  ASSERT_TRUE(n.Initialize());
+  std::vector<int> pair = SocketDescriptorsBeyond(before);
+  ASSERT_EQ(pair.size(), 2u);
+  for (int fd : pair) EXPECT_TRUE(IsCloseOnExec(fd)) << fd;
 }
 
 TEST_F(NotifierFixture, BytesWaitingTogetherGiveOneCall) {
