@@ -239,6 +239,69 @@ TEST_F(PacketPair, ScramblingOnOneEndGarblesWhatTheOtherReceives) {
   for (size_t i = 0; i < b.packets.size(); ++i) EXPECT_FALSE(b.packets[i] == sent[i]) << i;
 }
 
+// The default scrambling as the wire format describes it, worked out here and not taken from the
+// library, so that both ends of a connection agree byte for byte and not only with themselves.
+// One seed step per frame, then everything after the length field chained to the byte before.
+std::string Scramble(std::string frame, unsigned int* seed) {
+  *seed = (*seed * 1664525u + 1013904223u) % 0x7FFFFFFFu;
+  unsigned char prev = 0;
+  for (size_t i = 2; i < frame.size(); ++i) {
+    const auto key = static_cast<unsigned char>(*seed >> (8 * ((i - 2) % 4)));
+    prev = static_cast<unsigned char>((static_cast<unsigned char>(frame[i]) ^ key) + prev);
+    frame[i] = static_cast<char>(prev);
+  }
+  return frame;
+}
+
+const unsigned int kInitialSeed = 0x5EED1E55u;
+const std::string kBody("\x01\x02\x03\x04\x05", 5);
+
+TEST(PacketSocketScramble, TheReckoningHereMatchesKnownBytes) {
+  unsigned int seed = kInitialSeed;
+  EXPECT_EQ(Scramble(Frame(30013, kBody), &seed),
+            std::string("\x09\x00\x8d\xbb\x98\x14\xc7\x26\xff", 9));
+  EXPECT_EQ(seed, 0x7EDC5BB0u);
+  EXPECT_EQ(Scramble(Frame(30013, kBody), &seed),
+            std::string("\x09\x00\x72\x40\x96\x02\x4e\x0d\x5f", 9));
+}
+
+// Each direction keeps its own seed: the send seed scrambles what goes out, the receive seed
+// unscrambles what comes in, both starting at the library's initial value.
+TEST_F(PacketFixture, DefaultScramblingGivesTheKnownWireBytes) {
+  struct Case { const char* name; bool setSeeds; unsigned int recvSeed, sendSeed; };
+  for (Case c : {Case{"initial seeds", false, kInitialSeed, kInitialSeed},
+                 Case{"seeds set", true, 0x01020304u, 0xA0B0C0D0u}}) {
+    SCOPED_TRACE(c.name);
+    LoopbackPair link;
+    MakeNonblocking(link.server);
+    RecordingSocket s(&reactor);
+    ASSERT_TRUE(s.Open(static_cast<unsigned int>(link.TakeServer()), 0));
+    s.EnableAuthcrypt(nullptr);
+    if (c.setSeeds) s.SetAuthSeed(c.recvSeed, c.sendSeed);
+
+    BkPacket p(30013);
+    p.Append(reinterpret_cast<const unsigned char*>(kBody.data()), 5);
+    unsigned int seed = c.sendSeed;
+    std::string expected = Scramble(Frame(30013, kBody), &seed);
+    expected += Scramble(Frame(30013, kBody), &seed);
+    ASSERT_TRUE(s.SendPacket(&p));
+    ASSERT_TRUE(s.SendPacket(&p));
+    ASSERT_TRUE(reactor.Dispatch(true));
+    std::string wire(expected.size(), '\0');
+    ASSERT_TRUE(ReadExactly(link.client, &wire[0], wire.size()));
+    EXPECT_EQ(wire, expected);
+
+    seed = c.recvSeed;
+    std::string incoming = Scramble(Frame(7, "in"), &seed);
+    incoming += Scramble(Frame(8, kBody), &seed);
+    ASSERT_TRUE(SendAll(link.client, incoming));
+    ASSERT_TRUE(PumpUntil(reactor, [&] { return s.packets.size() == 2; }));
+    EXPECT_EQ(s.packets[0], (Packet{7, "in"}));
+    EXPECT_EQ(s.packets[1], (Packet{8, kBody}));
+    EXPECT_TRUE(s.errors.empty());
+  }
+}
+
 TEST(PacketSocketScramble, LengthTravelsPlainAndTheRestDoesNot) {
   BkIOReactor reactor;
   ASSERT_TRUE(reactor.Initialize());
