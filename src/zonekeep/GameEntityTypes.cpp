@@ -15,8 +15,19 @@ const char* SimpleEntityType<NPC>::GetName() {
   return "NPC";
 }
 
-void RegisterPlayerType() { RegisterEntityType(new SimpleEntityType<Player>(200.0f)); }
+namespace {
 
-void RegisterNPCType() { RegisterEntityType(new SimpleEntityType<NPC>(650.0f)); }
+// A type whose name is taken already is not stored, and stays ours to delete.
+template <typename T>
+void RegisterSimpleType(float value) {
+  EntityType* type = new SimpleEntityType<T>(value);
+  if (!RegisterEntityType(type)) delete type;
+}
+
+}  // namespace
+
+void RegisterPlayerType() { RegisterSimpleType<Player>(200.0f); }
+
+void RegisterNPCType() { RegisterSimpleType<NPC>(650.0f); }
 
 }  // namespace Brask

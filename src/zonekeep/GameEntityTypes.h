@@ -22,7 +22,8 @@ const char* SimpleEntityType<Player>::GetName();
 template <>
 const char* SimpleEntityType<NPC>::GetName();
 
-// Register the types "Player" and "NPC"; the registry owns them.
+// Register the types "Player" and "NPC"; the registry owns them. A name registered already keeps
+// its first type.
 void RegisterPlayerType();
 void RegisterNPCType();
 

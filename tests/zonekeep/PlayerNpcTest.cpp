@@ -1,4 +1,5 @@
 #include "Controller.h"
+#include "GameEntityTypes.h"
 #include "NPC.h"
 #include "Player.h"
 #include "ZoneFixture.h"
@@ -29,6 +30,19 @@ TEST_F(PlayerNpcTest, TypesAreRegisteredUnderTheirNames) {
   EXPECT_STREQ(player->GetType()->GetName(), "Player");
   EXPECT_EQ(npc->GetSpeed(), 20.0f);
   EXPECT_EQ(player->GetSpeed(), 0.0f);
+}
+
+// The world already holds both types: registering them again keeps the first ones, and the
+// rejected copies are not left behind (the sanitizer build checks for the leak).
+TEST_F(PlayerNpcTest, RegisteringATypeAgainKeepsTheFirst) {
+  Brask::EntityType* player = Brask::FindEntityType("Player");
+  Brask::EntityType* npc = Brask::FindEntityType("NPC");
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(npc, nullptr);
+  Brask::RegisterPlayerType();
+  Brask::RegisterNPCType();
+  EXPECT_EQ(Brask::FindEntityType("Player"), player);
+  EXPECT_EQ(Brask::FindEntityType("NPC"), npc);
 }
 
 TEST_F(PlayerNpcTest, PlayerWithoutAConnectionSendsNothing) {

@@ -4,6 +4,7 @@
 #include "UpdateManager.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -20,7 +21,9 @@ public:
     ASSERT_TRUE(ZoneFixture::Reactor()->Initialize());
     Brask::RegisterPlayerType();
     Brask::RegisterNPCType();
-    Brask::RegisterEntityType(new ProbeType);
+    auto probe = std::make_unique<ProbeType>();
+    ASSERT_TRUE(Brask::RegisterEntityType(probe.get()));
+    probe.release();  // the registry's now
     ASSERT_TRUE(Brask::Region::Instance()->Initialize(ZoneFixture::Reactor(), 10, 1, 10000));
   }
   void TearDown() override { Brask::Region::Instance()->Finalize(); }
