@@ -31,6 +31,7 @@
 #include "Entity.h"
 #include "GameEntityTypes.h"
 #include "GameMessages.h"
+#include "NpcSpawn.h"
 #include "Player.h"
 #include "Region.h"
 #include "RegionServer.h"
@@ -156,15 +157,11 @@ void ResetWorld() {
   for (int i = 0; i < 64; ++i) ids.push_back(region->CreateEntity("NPC")->GetId());
   DestroyInDescendingOrder(ids);
 
-  // The same spread as the server's own spawn, from a fixed seed.
+  // The server's own spawn, from a fixed seed.
   std::srand(1);
   for (int i = 0; i < kNpcs; ++i) {
-    Brask::Entity* npc = region->CreateEntity("NPC");
+    Brask::Entity* npc = Brask::SpawnNpc(650.0f);
     BK_FUZZ_CHECK(npc != nullptr && npc->GetId() == i + 1);
-    const float z = Brask::RandomFloat(1000);
-    const float y = Brask::RandomFloat(200);
-    const float x = Brask::RandomFloat(1000);
-    npc->EnterWorld(BkVector3(x, y, z), BkVector3(), 650.0f);
   }
 }
 

@@ -5,40 +5,17 @@
 #include "BkScript.h"
 #include "BkSocketAcceptor.h"
 #include "BkSocketCreator.h"
-#include "Entity.h"
 #include "GameEntityTypes.h"
 #include "GameLog.h"
+#include "NpcSpawn.h"
 #include "Region.h"
 #include "Session.h"
 #include "UpdateManager.h"
-
-#include <cstdlib>
-
-namespace Brask {
-
-float RandomFloat(int n) {
-  const int whole = std::rand() % n;
-  const int hundredths = std::rand() % 100;
-  return static_cast<float>(whole + hundredths / 100.0);
-}
-
-}  // namespace Brask
 
 namespace {
 
 const int kNpcCount = 20;
 const float kNpcViewRadius = 650.0f;
-
-void SpawnNpcs() {
-  for (int i = 0; i < kNpcCount; ++i) {
-    Brask::Entity* npc = Brask::Region::Instance()->CreateEntity("NPC");
-    // Drawn z first, then y, then x.
-    const float z = Brask::RandomFloat(1000);
-    const float y = Brask::RandomFloat(200);
-    const float x = Brask::RandomFloat(1000);
-    npc->EnterWorld(BkVector3(x, y, z), BkVector3(), kNpcViewRadius);
-  }
-}
 
 }  // namespace
 
@@ -67,7 +44,12 @@ bool RegionServer::OnInit() {
   if (!Brask::Region::Instance()->Initialize(GetReactor(), 10, 1, 10000)) {
     return false;
   }
-  SpawnNpcs();
+  for (int i = 0; i < kNpcCount; ++i) {
+    if (!Brask::SpawnNpc(kNpcViewRadius)) {
+      Brask::LogLine(GetLogger(), BK_LOG_FATAL, "spawn npc error.");
+      return false;
+    }
+  }
   return StartAcceptor();
 }
 

@@ -37,11 +37,3 @@ private:
   unsigned short m_acceptorPort;
   Brask::MoveFolder m_moveFolder;
 };
-
-namespace Brask {
-
-// A float with a whole part below n and two decimals, drawn from rand(): whole part first,
-// then the hundredths.
-float RandomFloat(int n);
-
-}  // namespace Brask

@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <memory>
@@ -37,7 +39,9 @@ class ZonekeepTest : public testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(m_reactor.Initialize());
+    m_startedAt = std::time(nullptr);
     ASSERT_TRUE(m_server.StartListening()) << m_server.Output();
+    m_listeningAt = std::time(nullptr);
   }
 
   std::unique_ptr<TestClient> Connect() {
@@ -84,6 +88,9 @@ protected:
 
   BkIOReactor m_reactor;
   ServerProcess m_server;
+  // The server seeds rand() with the time at its start, some second in between.
+  std::time_t m_startedAt = 0;
+  std::time_t m_listeningAt = 0;
 };
 
 TEST_F(ZonekeepTest, FirstPlayerIsAnnouncedThenSeesTheNpcsAroundItsEntry) {
@@ -131,6 +138,45 @@ TEST_F(ZonekeepTest, FirstPlayerIsAnnouncedThenSeesTheNpcsAroundItsEntry) {
     EXPECT_LT(r.position.z, 1000);
     EXPECT_EQ(r.direction, kZero);
   }
+}
+
+// One draw as the server makes it: rand() mod n for the whole part, then the hundredths.
+float Draw(int n) {
+  const int whole = std::rand() % n;
+  const int hundredths = std::rand() % 100;
+  return static_cast<float>(whole + hundredths / 100.0);
+}
+
+// Where NPCs 1 to 20 spawn from `seed`: each NPC's z is drawn first, then y, then x.
+std::map<int, BkVector3> SpawnPositions(unsigned seed) {
+  std::srand(seed);
+  std::map<int, BkVector3> positions;
+  for (int id = 1; id <= 20; ++id) {
+    const float z = Draw(1000);
+    const float y = Draw(200);
+    const float x = Draw(1000);
+    positions[id] = BkVector3(x, y, z);
+  }
+  return positions;
+}
+
+TEST_F(ZonekeepTest, NpcsStandWhereTheSeededDrawsPutThem) {
+  std::vector<Report> seen;
+  auto client = Join(kFirstPlayerId, &seen);
+  // Reported as they come into view, before any of them has taken a step.
+  const std::vector<Report> rest = MoveAndCollect(client.get(), kFirstPlayerId,
+                                                  BkVector3(500, 25, 500));
+  seen.insert(seen.end(), rest.begin(), rest.end());
+  std::map<int, BkVector3> reported;
+  for (const Report& r : seen) {
+    reported[r.id] = r.position;
+  }
+  ASSERT_EQ(reported.size(), 20u);
+  bool matched = false;
+  for (std::time_t seed = m_startedAt; seed <= m_listeningAt && !matched; ++seed) {
+    matched = SpawnPositions(static_cast<unsigned>(seed)) == reported;
+  }
+  EXPECT_TRUE(matched) << "no seed from " << m_startedAt << " to " << m_listeningAt;
 }
 
 TEST_F(ZonekeepTest, MoveRequestsAreAppliedAndEchoedAtTheNextTick) {
