@@ -7,6 +7,7 @@
 #include "BkSocketCreator.h"
 #include "GameEntityTypes.h"
 #include "GameLog.h"
+#include "ListenPort.h"
 #include "NpcSpawn.h"
 #include "Region.h"
 #include "Session.h"
@@ -16,6 +17,7 @@ namespace {
 
 const int kNpcCount = 20;
 const float kNpcViewRadius = 650.0f;
+const unsigned short kDefaultPort = 60000;
 
 }  // namespace
 
@@ -66,8 +68,14 @@ bool RegionServer::StartAcceptor() {
 
   BkDataSection* ip = m_config->GetSection("acceptor.ip");
   m_acceptorIp = ip ? ip->GetValue() : "0.0.0.0";
+  // An empty element keeps the default; anything else that is not a port is refused rather than
+  // silently replaced.
   BkDataSection* port = m_config->GetSection("acceptor.port");
-  m_acceptorPort = port ? port->GetValue<unsigned short>(60000) : 60000;
+  m_acceptorPort = kDefaultPort;
+  if (port && *port->GetValue() && !Brask::ParseListenPort(port->GetValue(), &m_acceptorPort)) {
+    Brask::LogLine(GetLogger(), BK_LOG_FATAL, "init acceptor port error(", port->GetValue(), ").");
+    return false;
+  }
 
   sockaddr_in address;
   if (!BkNetUtils::TcpAddress(m_acceptorIp.c_str(), m_acceptorPort, &address)) {

@@ -21,7 +21,8 @@ public:
   void OnExit() override;
   void OnEvent(int) override {}
 
-  // Listens on "acceptor.ip" (default "0.0.0.0") and "acceptor.port" (default 60000).
+  // Listens on "acceptor.ip" (default "0.0.0.0") and "acceptor.port" (default 60000; a value
+  // that is not a port stops start-up).
   bool StartAcceptor();
 
   void HandlePacket(Session* session, BkPacket* packet);

@@ -485,6 +485,22 @@ TEST_P(ZonekeepStart, ReportsItsAcceptor) {
   }
 }
 
+// A port that is not a whole number from 0 to 65535 stops start-up instead of being replaced.
+class ZonekeepPort : public testing::TestWithParam<const char*> {};
+
+TEST_P(ZonekeepPort, ThatIsNoPortStopsStartUp) {
+  ServerProcess server;
+  server.Start(std::string("<ip>127.0.0.1</ip><port>") + GetParam() + "</port>");
+  EXPECT_EQ(server.Wait(), 1) << server.Output();
+  EXPECT_NE(server.Output().find(std::string("init acceptor port error(") + GetParam() + ")."),
+            std::string::npos)
+      << server.Output();
+  EXPECT_EQ(server.Output().find("acceptor is listening at "), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zonekeep, ZonekeepPort,
+                         testing::Values("70000", "-1", "abc", "65536", "54052abc"));
+
 INSTANTIATE_TEST_SUITE_P(
     Zonekeep, ZonekeepStart,
     testing::Values(StartCase{"AnyAddress", "0.0.0.0", "acceptor is listening at 0.0.0.0:", false},
