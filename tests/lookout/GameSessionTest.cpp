@@ -182,7 +182,7 @@ TEST_F(GameSessionTest, ShortBodiesAndUnknownOpcodesChangeNothing) {
         const BkPacket whole = Report(opcode, opcode == kEntityEntered ? 4 : 3, BkVector3(7, 7, 7), BkVector3(0, 1, 0));
         for (unsigned cut = 0; cut < whole.Size(); ++cut) {
             BkPacket shortened(opcode);
-            shortened.Append(whole.Content(), cut);
+            if (cut > 0) shortened.Append(whole.Content(), cut);  // Append takes at least one byte
             Deliver(shortened);
         }
     }

@@ -150,13 +150,19 @@ TEST(NetBuffer, WriteKeepsWhatTheSocketDidNotTake) {
   BkNetBuffer b;
   std::string data = Bytes(8 << 20);
   ASSERT_TRUE(b.Add(data.data(), static_cast<unsigned int>(data.size())));
-  int r = b.Write(static_cast<unsigned int>(pair.server));
-  ASSERT_GT(r, 0);
-  ASSERT_LT(static_cast<size_t>(r), data.size());  // the peer reads nothing
-  EXPECT_EQ(b.Size(), data.size() - static_cast<size_t>(r));
-  EXPECT_EQ(b.Data()[0], static_cast<unsigned char>(data[static_cast<size_t>(r)]));
-  EXPECT_EQ(b.Write(static_cast<unsigned int>(pair.server)), -1);  // full: would block
-  EXPECT_EQ(b.Size(), data.size() - static_cast<size_t>(r));
+  // The peer reads nothing, but the kernel may still move bytes on between two writes: write
+  // until the socket would block, checking what stays after each write.
+  size_t written = 0;
+  int r;
+  while ((r = b.Write(static_cast<unsigned int>(pair.server))) > 0) {
+    written += static_cast<size_t>(r);
+    ASSERT_LT(written, data.size());
+    ASSERT_EQ(b.Size(), data.size() - written);
+    ASSERT_EQ(b.Data()[0], static_cast<unsigned char>(data[written]));
+  }
+  EXPECT_EQ(r, -1);  // full: would block
+  EXPECT_GT(written, 0u);
+  EXPECT_EQ(b.Size(), data.size() - written);
 }
 
 }  // namespace
