@@ -17,7 +17,7 @@ bool BkIOReactor::Initialize() {
   // wake-up channel that let Stop work from another thread.
   evthread_use_pthreads();
   // The change list folds the delete and re-add of a one-shot event served in the same pass into
-  // no system call at all; sockets re-arm their read event after every read.
+  // no system call at all: sockets re-arm their one-shot write event whenever output waits.
   event_config* config = event_config_new();
   if (config == nullptr) return false;
   event_config_set_flag(config, EVENT_BASE_FLAG_EPOLL_USE_CHANGELIST);

@@ -12,7 +12,8 @@
 namespace {
 
 constexpr int kDefaultRead = 8192;
-// Capacities stay below 2^31 so that doubling never wraps and counts fit an int.
+// Capacities stop at 2^31: doubling never wraps the 32-bit capacity, and one read or write, which
+// the system caps below 2^31 bytes, always fits the int it returns.
 constexpr uint64_t kMaxCapacity = 1ull << 31;
 
 }  // namespace
