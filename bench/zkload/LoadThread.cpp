@@ -2,23 +2,15 @@
 
 #include "LoadClock.h"
 
-namespace {
+LoadThread::LoadThread()
+    : m_timer(&m_reactor, m_reactor.NewTimer(nullptr, nullptr)), m_stopRequested(false) {}
 
-void OnTimerEvent(int, short, void* arg) { static_cast<LoadThread*>(arg)->OnTimer(); }
-
-}  // namespace
-
-LoadThread::LoadThread() : m_timer(m_reactor.NewTimer(nullptr, nullptr)), m_stopRequested(false) {}
-
-LoadThread::~LoadThread() {
-  Join();
-  m_reactor.FreeEvent(m_timer);
-}
+LoadThread::~LoadThread() { Join(); }
 
 bool LoadThread::Initialize() {
   if (!m_reactor.Initialize()) return false;
-  m_reactor.SetTimer(m_timer, OnTimerEvent, this);
-  return m_reactor.AddTimer(m_timer, 0, kSlotMicros / 1000);
+  m_timer.SetTimer<&LoadThread::OnTimer>(this);
+  return m_reactor.AddTimer(m_timer.Get(), 0, kSlotMicros / 1000);
 }
 
 void LoadThread::Start() {
@@ -37,5 +29,5 @@ void LoadThread::OnTimer() {
     m_reactor.Stop(0);
     return;
   }
-  m_reactor.AddTimer(m_timer, 0, kSlotMicros / 1000);
+  m_reactor.AddTimer(m_timer.Get(), 0, kSlotMicros / 1000);
 }

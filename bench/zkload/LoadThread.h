@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BkEvent.h"
 #include "BkIOReactor.h"
 
 #include <atomic>
@@ -23,9 +24,6 @@ public:
   // Ends the loop at its next slot; from any thread.
   void RequestStop() { m_stopRequested = true; }
 
-  // Run by the reactor's timer every slot.
-  void OnTimer();
-
 protected:
   // One slot at `now` (monotonic microseconds); false ends the loop.
   virtual bool OnSlot(std::uint64_t now) = 0;
@@ -35,7 +33,10 @@ protected:
   BkIOReactor m_reactor;
 
 private:
-  event* m_timer;
+  // Run by the reactor's timer every slot.
+  void OnTimer();
+
+  BkEvent m_timer;
   std::atomic<bool> m_stopRequested;
   std::thread m_thread;
 };

@@ -18,12 +18,9 @@ void OnNotifyEvent(int fd, short, void* arg) {
 }  // namespace
 
 BkIONotifier::BkIONotifier(BkIOReactor* reactor)
-    : m_fds{-1, -1}, m_reactor(reactor), m_event(reactor->NewEvent(0, 0, nullptr, nullptr)) {}
+    : m_fds{-1, -1}, m_reactor(reactor), m_event(reactor, reactor->NewEvent(0, 0, nullptr, nullptr)) {}
 
-BkIONotifier::~BkIONotifier() {
-  Release();
-  m_reactor->FreeEvent(m_event);
-}
+BkIONotifier::~BkIONotifier() { Release(); }
 
 bool BkIONotifier::Initialize() {
   if (m_fds[0] != -1) return false;
@@ -34,13 +31,13 @@ bool BkIONotifier::Initialize() {
     return false;
   }
   for (int fd : m_fds) evutil_make_socket_nonblocking(fd);
-  m_reactor->SetEvent(m_event, m_fds[0], EV_READ | EV_PERSIST, OnNotifyEvent, this);
-  return m_reactor->AddEvent(m_event, nullptr);
+  m_reactor->SetEvent(m_event.Get(), m_fds[0], EV_READ | EV_PERSIST, OnNotifyEvent, this);
+  return m_reactor->AddEvent(m_event.Get(), nullptr);
 }
 
 void BkIONotifier::Release() {
   if (m_fds[0] == -1) return;
-  m_reactor->DelEvent(m_event);
+  m_reactor->DelEvent(m_event.Get());
   evutil_closesocket(m_fds[0]);
   evutil_closesocket(m_fds[1]);
   m_fds[0] = m_fds[1] = -1;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "BkEvent.h"
 #include "BkNetExport.h"
 
-struct event;
 class BkIOReactor;
 
 // Lets any thread wake the loop: Notify writes a byte into a local socket pair whose read end the
@@ -23,5 +23,5 @@ public:
 private:
   int m_fds[2];  // read end, write end
   BkIOReactor* m_reactor;
-  event* m_event;
+  BkEvent m_event;
 };

@@ -30,8 +30,8 @@ BkSocket::BkSocket(BkIOReactor* reactor, unsigned int inSize, unsigned int outSi
     : m_entry{nullptr, nullptr},
       m_reactor(reactor),
       m_socket(INVALID_SOCKET),
-      m_writeEvent(reactor->NewEvent(0, 0, nullptr, nullptr)),
-      m_readEvent(reactor->NewEvent(0, 0, nullptr, nullptr)),
+      m_writeEvent(reactor, reactor->NewEvent(0, 0, nullptr, nullptr)),
+      m_readEvent(reactor, reactor->NewEvent(0, 0, nullptr, nullptr)),
       m_inbuf(inSize),
       m_outbuf(outSize),
       m_timeout{0, 0},
@@ -41,11 +41,8 @@ BkSocket::BkSocket(BkIOReactor* reactor, unsigned int inSize, unsigned int outSi
       m_writeArmed(false),
       m_outputRefused(false) {}
 
-BkSocket::~BkSocket() {
-  Release();
-  m_reactor->FreeEvent(m_readEvent);
-  m_reactor->FreeEvent(m_writeEvent);
-}
+// The events are freed after Release, the read event first.
+BkSocket::~BkSocket() { Release(); }
 
 bool BkSocket::Open(unsigned int fd, unsigned int timeoutSec) {
   if (IsOpen() || fd == INVALID_SOCKET) return false;
@@ -55,9 +52,9 @@ bool BkSocket::Open(unsigned int fd, unsigned int timeoutSec) {
   m_timeout.tv_usec = 0;
   // Persistent, so a read costs no re-registration with epoll; libevent restarts the idle
   // time-out at every read as a re-add would.
-  m_reactor->SetEvent(m_readEvent, static_cast<int>(fd), EV_READ | EV_PERSIST, OnReadEvent, this);
-  m_reactor->SetEvent(m_writeEvent, static_cast<int>(fd), EV_WRITE, OnWriteEvent, this);
-  if (!m_reactor->AddEvent(m_readEvent, timeoutSec != 0 ? &m_timeout : nullptr)) {
+  m_reactor->SetEvent(m_readEvent.Get(), static_cast<int>(fd), EV_READ | EV_PERSIST, OnReadEvent, this);
+  m_reactor->SetEvent(m_writeEvent.Get(), static_cast<int>(fd), EV_WRITE, OnWriteEvent, this);
+  if (!m_reactor->AddEvent(m_readEvent.Get(), timeoutSec != 0 ? &m_timeout : nullptr)) {
     m_socket = INVALID_SOCKET;
     return false;
   }
@@ -66,12 +63,12 @@ bool BkSocket::Open(unsigned int fd, unsigned int timeoutSec) {
 }
 
 void BkSocket::ArmWrite() {
-  if (!m_writeArmed) m_writeArmed = m_reactor->AddEvent(m_writeEvent, nullptr);
+  if (!m_writeArmed) m_writeArmed = m_reactor->AddEvent(m_writeEvent.Get(), nullptr);
 }
 
 void BkSocket::ScheduleWrite() {
   if (m_writeArmed) return;
-  m_reactor->ActivateEvent(m_writeEvent, EV_WRITE);
+  m_reactor->ActivateEvent(m_writeEvent.Get(), EV_WRITE);
   m_writeArmed = true;
 }
 
@@ -137,7 +134,7 @@ void BkSocket::HandleSend() {
 
 void BkSocket::HandleClose(bool timedOut) {
   // The persistent read event would go on reporting the end: it is told once.
-  m_reactor->DelEvent(m_readEvent);
+  m_reactor->DelEvent(m_readEvent.Get());
   // The owner of a socket without remover may destroy it in OnDisconnect, and the remover may
   // destroy it in OnRemove: nothing of it is touched after either call.
   ISocketRemover* remover = m_remover;
@@ -151,8 +148,8 @@ void BkSocket::Shutdown(int how) {
 
 void BkSocket::Release() {
   if (IsOpen()) {
-    m_reactor->DelEvent(m_readEvent);
-    m_reactor->DelEvent(m_writeEvent);
+    m_reactor->DelEvent(m_readEvent.Get());
+    m_reactor->DelEvent(m_writeEvent.Get());
     m_writeArmed = false;
     BkCloseSocket(m_socket);
     m_socket = INVALID_SOCKET;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BkEvent.h"
 #include "BkNetBuffer.h"
 #include "BkNetExport.h"
 #include "BkSocketLayer.h"
@@ -7,8 +8,6 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
-struct event;
-class BkIOReactor;
 class BkSocket;
 
 // Told when a socket's connection has ended; may destroy the socket.
@@ -79,8 +78,8 @@ private:
   Entry m_entry;
   BkIOReactor* m_reactor;
   SOCKET m_socket;
-  event* m_writeEvent;
-  event* m_readEvent;
+  BkEvent m_writeEvent;
+  BkEvent m_readEvent;
   BkNetBuffer m_inbuf;
   BkNetBuffer m_outbuf;
   timeval m_timeout;

@@ -12,8 +12,6 @@ namespace {
 
 void OnAcceptEvent(int, short, void* arg) { static_cast<BkSocketAcceptor*>(arg)->OnAccept(); }
 
-void OnResumeEvent(int, short, void* arg) { static_cast<BkSocketAcceptor*>(arg)->OnResume(); }
-
 }  // namespace
 
 BkSocketAcceptor::BkSocketAcceptor(BkIOReactor* reactor, BkISocketCreator* creator,
@@ -22,17 +20,13 @@ BkSocketAcceptor::BkSocketAcceptor(BkIOReactor* reactor, BkISocketCreator* creat
       m_creator(creator),
       m_socket(INVALID_SOCKET),
       m_timeout(timeout),
-      m_event(reactor->NewEvent(0, 0, nullptr, nullptr)),
-      m_resumeTimer(reactor->NewTimer(nullptr, nullptr)),
+      m_event(reactor, reactor->NewEvent(0, 0, nullptr, nullptr)),
+      m_resumeTimer(reactor, reactor->NewTimer(nullptr, nullptr)),
       m_family(0),
       m_sockets(nullptr),
       m_nsocket(0) {}
 
-BkSocketAcceptor::~BkSocketAcceptor() {
-  Stop();
-  m_reactor->FreeEvent(m_resumeTimer);
-  m_reactor->FreeEvent(m_event);
-}
+BkSocketAcceptor::~BkSocketAcceptor() { Stop(); }
 
 bool BkSocketAcceptor::Listen(sockaddr* addr) {
   assert(addr);
@@ -50,10 +44,10 @@ bool BkSocketAcceptor::Listen(sockaddr* addr) {
   bool ok = setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, 4) == 0 &&
             bind(fd, addr, sizeof(sockaddr_in)) == 0;
   if (ok) {
-    m_reactor->SetEvent(m_event, fd, EV_READ | EV_PERSIST, OnAcceptEvent, this);
-    ok = m_reactor->AddEvent(m_event, nullptr);
+    m_reactor->SetEvent(m_event.Get(), fd, EV_READ | EV_PERSIST, OnAcceptEvent, this);
+    ok = m_reactor->AddEvent(m_event.Get(), nullptr);
     if (ok && listen(fd, 256) != 0) {
-      m_reactor->DelEvent(m_event);
+      m_reactor->DelEvent(m_event.Get());
       ok = false;
     }
   }
@@ -61,15 +55,15 @@ bool BkSocketAcceptor::Listen(sockaddr* addr) {
     BkCloseSocket(static_cast<SOCKET>(fd));
     return false;
   }
-  m_reactor->SetTimer(m_resumeTimer, OnResumeEvent, this);
+  m_resumeTimer.SetTimer<&BkSocketAcceptor::OnResume>(this);
   m_socket = static_cast<SOCKET>(fd);
   return true;
 }
 
 void BkSocketAcceptor::Stop() {
   if (m_socket == INVALID_SOCKET) return;
-  m_reactor->DelEvent(m_event);
-  m_reactor->DelTimer(m_resumeTimer);
+  m_reactor->DelEvent(m_event.Get());
+  m_reactor->DelTimer(m_resumeTimer.Get());
   BkCloseSocket(m_socket);
   m_socket = INVALID_SOCKET;
   while (m_sockets != nullptr) {
@@ -95,8 +89,8 @@ bool BkSocketAcceptor::AcceptOne() {
                    SOCK_CLOEXEC);
   if (fd < 0) {
     // Out of descriptors the listener stays ready: pause instead of spinning on it.
-    if ((errno == EMFILE || errno == ENFILE) && m_reactor->AddTimer(m_resumeTimer, 0, kPauseMs))
-      m_reactor->DelEvent(m_event);
+    if ((errno == EMFILE || errno == ENFILE) && m_reactor->AddTimer(m_resumeTimer.Get(), 0, kPauseMs))
+      m_reactor->DelEvent(m_event.Get());
     return false;
   }
   BkNetUtils::SetNonblock(static_cast<unsigned int>(fd), true);
@@ -120,7 +114,7 @@ bool BkSocketAcceptor::AcceptOne() {
 }
 
 void BkSocketAcceptor::OnResume() {
-  if (m_socket != INVALID_SOCKET) m_reactor->AddEvent(m_event, nullptr);
+  if (m_socket != INVALID_SOCKET) m_reactor->AddEvent(m_event.Get(), nullptr);
 }
 
 void BkSocketAcceptor::OnRemove(BkSocket* socket) {

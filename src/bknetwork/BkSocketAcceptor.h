@@ -1,9 +1,9 @@
 #pragma once
 
+#include "BkEvent.h"
 #include "BkNetExport.h"
 #include "BkSocket.h"
 
-struct event;
 class BkIOReactor;
 
 // Makes the socket objects of accepted connections; null refuses the connection.
@@ -52,8 +52,8 @@ private:
   BkISocketCreator* m_creator;
   SOCKET m_socket;
   unsigned int m_timeout;
-  event* m_event;
-  event* m_resumeTimer;
+  BkEvent m_event;
+  BkEvent m_resumeTimer;
   int m_family;
   BkSocket* m_sockets;
   int m_nsocket;

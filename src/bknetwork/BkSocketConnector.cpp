@@ -15,13 +15,9 @@ void OnConnectTimer(int, short, void* arg) { static_cast<BkSocketConnector*>(arg
 }  // namespace
 
 BkSocketConnector::BkSocketConnector(BkIOReactor* reactor)
-    : m_reactor(reactor), m_timer(reactor->NewTimer(nullptr, nullptr)) {}
+    : m_reactor(reactor), m_timer(reactor, reactor->NewTimer(nullptr, nullptr)) {}
 
-BkSocketConnector::~BkSocketConnector() {
-  Stop(nullptr);
-  m_reactor->DelTimer(m_timer);
-  m_reactor->FreeEvent(m_timer);
-}
+BkSocketConnector::~BkSocketConnector() { Stop(nullptr); }
 
 bool BkSocketConnector::Connect(BkSocket* socket, sockaddr* addr) {
   if (socket->IsOpen() || addr->sa_family != AF_INET) return false;
@@ -45,9 +41,9 @@ bool BkSocketConnector::StartAsyncConnect(BkSocket* socket, sockaddr* addr) {
 }
 
 void BkSocketConnector::StartTimer() {
-  if (m_reactor->IsTimerPending(m_timer)) return;
-  m_reactor->SetTimer(m_timer, OnConnectTimer, this);
-  m_reactor->AddTimer(m_timer, 0, kRetryMs);
+  if (m_reactor->IsTimerPending(m_timer.Get())) return;
+  m_reactor->SetTimer(m_timer.Get(), OnConnectTimer, this);
+  m_reactor->AddTimer(m_timer.Get(), 0, kRetryMs);
 }
 
 bool BkSocketConnector::AsyncConnect(SocketInfo* info) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BkEvent.h"
 #include "BkNetExport.h"
 #include "BkSocketLayer.h"
 
@@ -7,7 +8,6 @@
 
 #include <vector>
 
-struct event;
 class BkIOReactor;
 class BkSocket;
 
@@ -48,5 +48,5 @@ private:
 
   BkIOReactor* m_reactor;
   std::vector<SocketInfo> m_sockets;
-  event* m_timer;
+  BkEvent m_timer;
 };

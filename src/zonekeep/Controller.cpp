@@ -106,20 +106,15 @@ void MoveToEntityController::Update() {
 }
 
 TimerController::TimerController()
-    : Controller(TIMER), m_interval{0, 0}, m_repeat(false), m_timer(nullptr) {
+    : Controller(TIMER), m_interval{0, 0}, m_repeat(false) {
   BkIOReactor* reactor = Region::Instance()->GetReactor();
   if (reactor) {
-    m_timer = reactor->NewTimer(&TimerController::TimerCallback, this);
+    m_timer = std::make_unique<BkEvent>(reactor, reactor->NewTimer(nullptr, nullptr));
+    m_timer->SetEvent<&TimerController::OnTimer>(-1, 0, this);
   }
 }
 
-TimerController::~TimerController() {
-  if (m_timer) {
-    BkIOReactor* reactor = Region::Instance()->GetReactor();
-    reactor->DelTimer(m_timer);
-    reactor->FreeEvent(m_timer);
-  }
-}
+TimerController::~TimerController() = default;
 
 void TimerController::SetInterval(const timeval& interval, bool repeat) {
   m_interval = interval;
@@ -128,13 +123,13 @@ void TimerController::SetInterval(const timeval& interval, bool repeat) {
 
 void TimerController::Start() {
   if (m_timer && HasInterval()) {
-    Region::Instance()->GetReactor()->AddTimer(m_timer, &m_interval);
+    Region::Instance()->GetReactor()->AddTimer(m_timer->Get(), &m_interval);
   }
 }
 
 void TimerController::Stop() {
   if (m_timer && HasInterval()) {
-    Region::Instance()->GetReactor()->DelTimer(m_timer);
+    Region::Instance()->GetReactor()->DelTimer(m_timer->Get());
   }
 }
 
@@ -145,10 +140,6 @@ void TimerController::OnTimer() {
   if (m_repeat) {
     Start();
   }
-}
-
-void TimerController::TimerCallback(evutil_socket_t, short, void* arg) {
-  static_cast<TimerController*>(arg)->OnTimer();
 }
 
 BkVector3 LookAt(const BkVector3& from, const BkVector3& to) {

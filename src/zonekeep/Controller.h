@@ -1,10 +1,12 @@
 #pragma once
 
+#include "BkEvent.h"
 #include "BkVector3.h"
 #include "Updatable.h"
 
-#include <event2/event.h>
 #include <sys/time.h>
+
+#include <memory>
 
 namespace Brask {
 
@@ -107,12 +109,11 @@ public:
   void OnTimer();
 
 private:
-  static void TimerCallback(evutil_socket_t fd, short events, void* arg);
   bool HasInterval() const { return m_interval.tv_sec != 0 || m_interval.tv_usec != 0; }
 
   timeval m_interval;
   bool m_repeat;
-  event* m_timer;
+  std::unique_ptr<BkEvent> m_timer;  // none while the world has no reactor
 };
 
 // The direction (pitch, yaw, roll) in radians that faces `to` from `from`: yaw 0 faces +z and

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -71,14 +72,14 @@ BkRemoteLogHandler::BkRemoteLogHandler(BkIOReactor* reactor, const std::string& 
       m_reactor(reactor),
       m_serverPort(ServerPort()),
       m_name(appName),
-      m_reaper(reactor->NewTimer(OnReap, this)) {}
+      m_reaper(reactor, reactor->NewTimer(nullptr, nullptr)) {
+  m_reaper.SetEvent<&BkRemoteLogHandler::DeleteRetired>(-1, 0, this);
+}
 
 BkRemoteLogHandler::~BkRemoteLogHandler() {
-  delete m_connector;  // drops every queued connect and its descriptor
-  delete m_session;
-  DeleteRetired();
-  m_reactor->DelTimer(m_reaper);
-  m_reactor->FreeEvent(m_reaper);
+  m_connector.reset();  // first: it drops every queued connect, and those name sessions
+  m_session.reset();
+  m_retired.clear();
 }
 
 void BkRemoteLogHandler::SetFormat(const std::string& pattern) {
@@ -89,7 +90,7 @@ void BkRemoteLogHandler::Handle(const BkLogRecord& record) {
   std::stringstream line;
   m_layout.Format(line, record);
   if (IsConnected()) {
-    Send(m_session, line.str());
+    Send(m_session.get(), line.str());
     return;
   }
   m_pendingLines.push_back(line.str());
@@ -100,11 +101,10 @@ void BkRemoteLogHandler::Open() {
   if (m_session && !m_session->HasEnded()) return;
   sockaddr_in address;
   if (!BkNetUtils::TcpAddress("127.0.0.1", m_serverPort, &address)) return;
-  if (m_session) Retire(m_session);
-  m_session = new BkRemoteLogSession(m_reactor, this);
-  if (!m_connector->StartAsyncConnect(m_session, reinterpret_cast<sockaddr*>(&address))) {
-    Retire(m_session);
-    m_session = nullptr;
+  if (m_session) Retire(std::move(m_session));
+  m_session = std::make_unique<BkRemoteLogSession>(m_reactor, this);
+  if (!m_connector->StartAsyncConnect(m_session.get(), reinterpret_cast<sockaddr*>(&address))) {
+    Retire(std::move(m_session));
   }
 }
 
@@ -130,21 +130,14 @@ void BkRemoteLogHandler::Send(BkRemoteLogSession* session, const std::string& li
   session->SendPacket(&packet);
 }
 
-void BkRemoteLogHandler::Retire(BkRemoteLogSession* session) {
-  m_connector->Stop(session);
-  m_retired.push_back(session);
+void BkRemoteLogHandler::Retire(std::unique_ptr<BkRemoteLogSession> session) {
+  m_connector->Stop(session.get());
+  m_retired.push_back(std::move(session));
   const timeval now = {0, 0};
-  m_reactor->AddTimer(m_reaper, &now);
+  m_reactor->AddTimer(m_reaper.Get(), &now);
 }
 
-void BkRemoteLogHandler::DeleteRetired() {
-  for (BkRemoteLogSession* session : m_retired) delete session;
-  m_retired.clear();
-}
-
-void BkRemoteLogHandler::OnReap(int, short, void* arg) {
-  static_cast<BkRemoteLogHandler*>(arg)->DeleteRetired();
-}
+void BkRemoteLogHandler::DeleteRetired() { m_retired.clear(); }
 
 BkLogHandler* BkRemoteLogHandlerFactory::CreateHandler(BkDataSection* element) {
   BkRemoteLogHandler* handler = new BkRemoteLogHandler(m_reactor, m_name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BkEvent.h"
 #include "BkLogHandler.h"
 #include "BkLogHandlerFactory.h"
 #include "BkPacketSocket.h"
@@ -7,10 +8,10 @@
 
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
-struct event;
 class BkIOReactor;
 class BkRemoteLogHandler;
 class BkSocketConnector;
@@ -38,8 +39,9 @@ private:
 };
 
 // Sends every line to the log server on 127.0.0.1:50001 (BK_LOG_SERVER_PORT moves it, for
-// tests) as a frame of opcode 41000 holding the program name and the line. Lines wait in a bounded queue, oldest first, while no connection
-// is open; the queue goes out first once one opens.
+// tests) as a frame of opcode 41000 holding the program name and the line. Lines wait in a
+// bounded queue, oldest first, while no connection is open; the queue goes out first once one
+// opens.
 class BkRemoteLogHandler : public BkLogHandler {
 public:
   static constexpr unsigned short kOpcode = 41000;
@@ -74,19 +76,18 @@ public:
 private:
   void Send(BkRemoteLogSession* session, const std::string& line);
   // The session is deleted on the next loop pass, outside its own callbacks.
-  void Retire(BkRemoteLogSession* session);
+  void Retire(std::unique_ptr<BkRemoteLogSession> session);
   void DeleteRetired();
-  static void OnReap(int fd, short what, void* arg);
 
   BkPatternLayout m_layout;
-  BkSocketConnector* m_connector;
+  std::unique_ptr<BkSocketConnector> m_connector;
   BkIOReactor* m_reactor;
   unsigned short m_serverPort;
-  BkRemoteLogSession* m_session = nullptr;
+  std::unique_ptr<BkRemoteLogSession> m_session;
   std::string m_name;
   std::deque<std::string> m_pendingLines;
-  std::vector<BkRemoteLogSession*> m_retired;
-  event* m_reaper;
+  std::vector<std::unique_ptr<BkRemoteLogSession>> m_retired;
+  BkEvent m_reaper;
 };
 
 // "remote": a remote handler on the reactor given.

@@ -1,0 +1,3 @@
+#include "BkEvent.h"
+
+BkEvent::~BkEvent() { m_reactor->FreeEvent(m_event); }
