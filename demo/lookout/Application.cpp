@@ -53,24 +53,20 @@ Application::Application(const TestSettings& settings)
       m_width(0),
       m_height(0),
       m_useRefDevice(false),
-      m_hudFont(nullptr),
-      m_ground(nullptr),
       m_wireframeOnly(false),
       m_lastTickMs(0),
-      m_reactor(new BkIOReactor),
-      m_client(new GameClient(m_reactor, this)),
-      m_session(&m_camera, m_client),
+      m_reactor(std::make_unique<BkIOReactor>()),
+      m_client(std::make_unique<GameClient>(m_reactor.get(), this)),
+      m_session(&m_camera, m_client.get()),
       m_active(false),
       m_sdlStarted(false),
       m_settings(settings),
       m_framesWithPlayer(0) {}
 
 Application::~Application() {
-    // The connection goes before the event loop it is registered with.
-    delete m_client;
-    m_client = nullptr;
-    delete m_reactor;
-    m_reactor = nullptr;
+    // The connection goes before the event loop it is registered with, and both before SDL.
+    m_client.reset();
+    m_reactor.reset();
     if (m_sdlStarted) SDL_Quit();
 }
 
@@ -106,10 +102,10 @@ bool Application::Create() {
     }
     {
         // Blocking connect: the player request is on its way before any device exists.
-        BkSocketConnector connector(m_reactor);
+        BkSocketConnector connector(m_reactor.get());
         sockaddr_in address;
         BkNetUtils::TcpAddress(kServerIp, m_settings.port, &address);
-        if (!connector.Connect(m_client, reinterpret_cast<sockaddr*>(&address))) {
+        if (!connector.Connect(m_client.get(), reinterpret_cast<sockaddr*>(&address))) {
             Fail("连接服务器失败！", false);
             return false;
         }
@@ -149,12 +145,12 @@ bool Application::InitD3D() {
     // Every resource is checked here, so that a missing or broken file stops the start-up with
     // its name instead of failing at the first frame.
     std::string error;
-    m_hudFont = new HudFont(m_device, "宋体", 12, 0xFF000000);
+    m_hudFont = std::make_unique<HudFont>(m_device, "宋体", 12, 0xFF000000);
     if (!m_hudFont->IsLoaded()) {
         error = std::string("Can't load the text display font: ") + GfxGetLastError();
     } else if (!LoadEntityResources(m_device, &error)) {
         // error names the file
-    } else if (!(m_ground = new Ground(m_device, "res/bk.bmp", 10000, 10000, 100, 100))->IsLoaded()) {
+    } else if (!(m_ground = std::make_unique<Ground>(m_device, "res/bk.bmp", 10000, 10000, 100, 100))->IsLoaded()) {
         error = std::string("Can't load the ground texture: ") + GfxGetLastError();
     } else if (!LabelRenderer::Instance()->Init(m_device, 100, 48, 15)) {
         error = std::string("Can't make the entity labels: ") + GfxGetLastError();
@@ -192,7 +188,7 @@ void Application::Run() {
 }
 
 void Application::RenderFrame() {
-    DrawFrame(m_device, &m_camera, m_width, m_height, m_ground, m_hudFont,
+    DrawFrame(m_device, &m_camera, m_width, m_height, m_ground.get(), m_hudFont.get(),
               HudLines(m_timer.GetFps(), m_session.GetPlayer(), GetEntityCount()), m_wireframeOnly);
     if (m_settings.frames > 0 && m_session.GetPlayer() && ++m_framesWithPlayer == m_settings.frames) {
         if (!m_settings.png.empty()) {
@@ -247,10 +243,8 @@ void Application::Release() {
     // Entities and their labels, the scene's resources, the device's bindings, then the device.
     m_session.DeleteEntities();
     if (m_device) UnbindResources(m_device);
-    delete m_ground;
-    m_ground = nullptr;
-    delete m_hudFont;
-    m_hudFont = nullptr;
+    m_ground.reset();
+    m_hudFont.reset();
     LabelRenderer::Instance()->Release();
     ReleaseEntityResources();
     SafeRelease(m_device);

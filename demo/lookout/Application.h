@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Camera.h"
@@ -73,14 +74,15 @@ private:
     int m_width;
     int m_height;
     bool m_useRefDevice;
-    HudFont* m_hudFont;
+    std::unique_ptr<HudFont> m_hudFont;
     Camera m_camera;
-    Ground* m_ground;
+    std::unique_ptr<Ground> m_ground;
     bool m_wireframeOnly;
     FrameTimer m_timer;
     uint64_t m_lastTickMs;
-    BkIOReactor* m_reactor;
-    GameClient* m_client;
+    // The connection is destroyed before the event loop it is registered with.
+    std::unique_ptr<BkIOReactor> m_reactor;
+    std::unique_ptr<GameClient> m_client;
     GameSession m_session;
     SdlInput m_input;
     bool m_active;

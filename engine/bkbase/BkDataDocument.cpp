@@ -6,17 +6,16 @@
 
 void BkDataDocument::SetRoot(BkDataSection* root) {
   // Clearing first would delete the section about to be kept.
-  if (root == m_root) {
+  if (root == m_root.get()) {
     return;
   }
   Clear();
-  m_root = root;
+  m_root.reset(root);
 }
 
 void BkDataDocument::Clear() {
   m_lastError.clear();
-  delete m_root;
-  m_root = nullptr;
+  m_root.reset();
 }
 
 BkDataSection* BkDataDocument::GetSection(const char* path) {
@@ -28,7 +27,7 @@ BkDataSection* BkDataDocument::GetSection(const char* path) {
   if (pieces.empty()) {
     return nullptr;
   }
-  BkDataSection* section = m_root;
+  BkDataSection* section = m_root.get();
   for (const std::string& piece : pieces) {
     section = section->FirstChild(piece.c_str());
     if (!section) {

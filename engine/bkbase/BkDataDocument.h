@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "BkDataSection.h"
@@ -8,8 +9,8 @@
 // sections by dotted paths below the root. Loading and saving are left to the concrete format.
 class BkDataDocument {
 public:
-  BkDataDocument() : m_root(nullptr) {}
-  virtual ~BkDataDocument() { Clear(); }
+  BkDataDocument() = default;
+  virtual ~BkDataDocument() = default;
 
   BkDataDocument(const BkDataDocument&) = delete;
   BkDataDocument& operator=(const BkDataDocument&) = delete;
@@ -20,7 +21,7 @@ public:
   virtual bool SaveToString(char* buffer, unsigned int size) = 0;
   virtual const char* GetLastError() = 0;
 
-  BkDataSection* GetRoot() { return m_root; }
+  BkDataSection* GetRoot() { return m_root.get(); }
   // Clears the document and takes ownership of root; the current root itself changes nothing.
   void SetRoot(BkDataSection* root);
   // Empties the error text and deletes the whole tree.
@@ -30,6 +31,6 @@ public:
   BkDataSection* GetSection(const char* path);
 
 protected:
-  BkDataSection* m_root;
+  std::unique_ptr<BkDataSection> m_root;
   std::string m_lastError;
 };

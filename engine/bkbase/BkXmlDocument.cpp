@@ -203,7 +203,7 @@ bool BkXmlDocument::Load(const char* text, size_t length, bool asFile) {
     return OutOfMemory();
   }
   m_lastError = std::move(result.error);
-  m_root = result.root;
+  m_root.reset(result.root);
   return m_root != nullptr;
 }
 
@@ -252,7 +252,7 @@ bool BkXmlDocument::BuildForSave(TiXmlDocument& out) {
   }
   m_lastError.clear();
   out.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
-  SectionToElement(&out, nullptr, m_root);
+  SectionToElement(&out, nullptr, m_root.get());
   return true;
 }
 

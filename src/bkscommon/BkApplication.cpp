@@ -57,9 +57,9 @@ std::string ConfigPath(int argc, char** argv, const std::string& defaultPath) {
 
 }  // namespace
 
-BkApplication::BkApplication(int argc, char** argv) : m_postConfigCheck(false), m_config(nullptr) {
+BkApplication::BkApplication(int argc, char** argv)
+    : m_postConfigCheck(false), m_config(std::make_unique<BkXmlDocument>()) {
   assert(argc > 0);
-  m_config = new BkXmlDocument;
   if (!GetAppInfo(argc > 0 ? argv[0] : nullptr, &m_appInfo)) {
     std::fprintf(stderr, "init appinfo error.\n");
     std::exit(-1);
@@ -82,10 +82,8 @@ BkApplication::BkApplication(int argc, char** argv) : m_postConfigCheck(false), 
   }
 }
 
-BkApplication::~BkApplication() {
-  BkLoggerManager::Shutdown();
-  delete m_config;
-}
+// The configuration document outlives the loggers set up from it.
+BkApplication::~BkApplication() { BkLoggerManager::Shutdown(); }
 
 bool BkApplication::Run() {
   const std::string name = m_appInfo.name;

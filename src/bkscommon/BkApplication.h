@@ -5,6 +5,8 @@
 #include "BkIOReactor.h"
 #include "BkLogger.h"
 
+#include <memory>
+
 // The process-wide event loop: constructed before main, initialised by BkApplication::Run.
 extern BkIOReactor g_reactor;
 
@@ -46,5 +48,5 @@ private:
 
 protected:
   BkAppInfo m_appInfo;
-  BkDataDocument* m_config;
+  std::unique_ptr<BkDataDocument> m_config;
 };

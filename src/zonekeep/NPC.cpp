@@ -16,16 +16,13 @@ const float kNpcSpeed = 20.0f;
 
 NPC::NPC(EntityType* type, int id)
     : Entity(type, id),
-      m_walkHome(new MoveToPointController),
-      m_chase(new MoveToEntityController),
+      m_walkHome(std::make_unique<MoveToPointController>()),
+      m_chase(std::make_unique<MoveToEntityController>()),
       m_returning(false) {
   SetSpeed(kNpcSpeed);
 }
 
-NPC::~NPC() {
-  delete m_walkHome;
-  delete m_chase;
-}
+NPC::~NPC() = default;
 
 void NPC::OnEnterWorld() {
   m_home = GetPosition();
@@ -47,11 +44,11 @@ void NPC::OnEnterView(Entity* other) {
 }
 
 void NPC::OnMoveFinished(Controller* controller) {
-  if (!m_returning && controller == m_chase) {
+  if (!m_returning && controller == m_chase.get()) {
     m_returning = true;
     m_walkHome->MoveTo(m_home, GetSpeed(), true);
     m_walkHome->Start();
-  } else if (m_returning && controller == m_walkHome) {
+  } else if (m_returning && controller == m_walkHome.get()) {
     m_returning = false;
   }
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Controller.h"
 #include "Entity.h"
 
-namespace Brask {
+#include <memory>
 
-class MoveToEntityController;
-class MoveToPointController;
+namespace Brask {
 
 // A character of the server's own: waits at its spawn point, chases a player that comes into
 // its view, and walks home when the chase ends, whether it reached the player or lost it.
@@ -22,12 +22,12 @@ public:
 
   const BkVector3& GetHome() const { return m_home; }
   bool IsReturning() const { return m_returning; }
-  MoveToPointController* GetWalkHome() const { return m_walkHome; }
-  MoveToEntityController* GetChase() const { return m_chase; }
+  MoveToPointController* GetWalkHome() const { return m_walkHome.get(); }
+  MoveToEntityController* GetChase() const { return m_chase.get(); }
 
 private:
-  MoveToPointController* m_walkHome;
-  MoveToEntityController* m_chase;
+  std::unique_ptr<MoveToPointController> m_walkHome;
+  std::unique_ptr<MoveToEntityController> m_chase;
   BkVector3 m_home;
   bool m_returning;
 };

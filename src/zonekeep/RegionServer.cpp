@@ -23,8 +23,7 @@ const unsigned short kDefaultPort = 60000;
 
 RegionServer::RegionServer(int argc, char** argv)
     : BkApplication(argc, argv),
-      m_socketCreator(new BkSocketCreator<Session, RegionServer>(this)),
-      m_acceptor(nullptr),
+      m_socketCreator(std::make_unique<BkSocketCreator<Session, RegionServer>>(this)),
       m_acceptorPort(0),
       m_moveFolder(BkLoggerManager::GetLogger("socket")) {
   Brask::UpdateManager::Instance()->SetPassStart([this] { m_moveFolder.OnTickStart(); });
@@ -32,7 +31,6 @@ RegionServer::RegionServer(int argc, char** argv)
 
 RegionServer::~RegionServer() {
   Brask::UpdateManager::Instance()->SetPassStart(nullptr);
-  delete m_socketCreator;
 }
 
 bool RegionServer::OnInit() {
@@ -57,14 +55,12 @@ bool RegionServer::OnInit() {
 
 void RegionServer::OnExit() {
   Brask::Region::Instance()->Finalize();
-  delete m_acceptor;
-  m_acceptor = nullptr;
+  m_acceptor.reset();
   BkScript::Release();
 }
 
 bool RegionServer::StartAcceptor() {
-  delete m_acceptor;
-  m_acceptor = nullptr;
+  m_acceptor.reset();
 
   BkDataSection* ip = m_config->GetSection("acceptor.ip");
   m_acceptorIp = ip ? ip->GetValue() : "0.0.0.0";
@@ -82,7 +78,7 @@ bool RegionServer::StartAcceptor() {
     Brask::LogLine(GetLogger(), BK_LOG_FATAL, "init acceptor address error.");
     return false;
   }
-  m_acceptor = new BkSocketAcceptor(GetReactor(), m_socketCreator, 0);
+  m_acceptor = std::make_unique<BkSocketAcceptor>(GetReactor(), m_socketCreator.get(), 0);
   if (!m_acceptor->Listen(reinterpret_cast<sockaddr*>(&address))) {
     Brask::LogLine(GetLogger(), BK_LOG_FATAL, "acceptor listen error.");
     return false;

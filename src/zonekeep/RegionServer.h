@@ -3,6 +3,7 @@
 #include "BkApplication.h"
 #include "MoveFold.h"
 
+#include <memory>
 #include <string>
 
 class BkISocketCreator;
@@ -32,8 +33,8 @@ private:
   void HandlePlayerRequest(Session* session);
   void HandleMove(Session* session, BkPacket* packet);
 
-  BkISocketCreator* m_socketCreator;
-  BkSocketAcceptor* m_acceptor;
+  std::unique_ptr<BkISocketCreator> m_socketCreator;
+  std::unique_ptr<BkSocketAcceptor> m_acceptor;
   std::string m_acceptorIp;
   unsigned short m_acceptorPort;
   Brask::MoveFolder m_moveFolder;

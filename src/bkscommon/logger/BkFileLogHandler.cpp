@@ -39,7 +39,6 @@ BkFileLogHandler::BkFileLogHandler(BkLogLayout* layout, const std::string& dir,
 BkFileLogHandler::~BkFileLogHandler() {
   BkScopedLock lock(&m_lock);
   CloseFile();
-  delete m_layout;
 }
 
 void BkFileLogHandler::Handle(const BkLogRecord& record) {

@@ -5,6 +5,7 @@
 #include "BkLogHandler.h"
 
 #include <ctime>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -42,7 +43,7 @@ private:
   // The date suffix of the current file time, the process id when asked for, and the extension.
   void AppendFileSuffix(std::string& path) const;
 
-  BkLogLayout* m_layout;
+  std::unique_ptr<BkLogLayout> m_layout;
   BkLogFile m_file;
   std::stringstream m_line;  // the record being written, under m_lock
   std::string m_name;

@@ -26,10 +26,10 @@ BkPatternLayout::BkPatternLayout() {
   SetProperty("ext", ".log");
 }
 
-BkPatternLayout::~BkPatternLayout() { ClearConverters(); }
+BkPatternLayout::~BkPatternLayout() = default;
 
 void BkPatternLayout::Format(std::stringstream& out, const BkLogRecord& record) {
-  for (BkPatternConverterBase* converter : m_converters) converter->Convert(&out, record);
+  for (const auto& converter : m_converters) converter->Convert(&out, record);
   out << std::endl;
 }
 
@@ -44,10 +44,7 @@ void BkPatternLayout::OnPropertyChanged(const std::string& key, const std::strin
   Compile(newValue.empty() ? std::string(BK_DEFAULT_LOG_PATTERN) : newValue);
 }
 
-void BkPatternLayout::ClearConverters() {
-  for (BkPatternConverterBase* converter : m_converters) delete converter;
-  m_converters.clear();
-}
+void BkPatternLayout::ClearConverters() { m_converters.clear(); }
 
 void BkPatternLayout::Compile(const std::string& pattern) {
   std::size_t position = 0;
@@ -55,7 +52,7 @@ void BkPatternLayout::Compile(const std::string& pattern) {
   while (BkFindPatternCommand(pattern, position, &command)) {
     AddLiteral(pattern, position, command.start);
     if (BkPatternConverterBase* converter = MakeCommandConverter(command.letter, command.option)) {
-      m_converters.push_back(converter);
+      m_converters.emplace_back(converter);
     }
     position = command.end;
   }
@@ -63,5 +60,7 @@ void BkPatternLayout::Compile(const std::string& pattern) {
 }
 
 void BkPatternLayout::AddLiteral(const std::string& pattern, std::size_t from, std::size_t to) {
-  if (to > from) m_converters.push_back(new BkPatternConverter(pattern.substr(from, to - from)));
+  if (to > from) {
+    m_converters.push_back(std::make_unique<BkPatternConverter>(pattern.substr(from, to - from)));
+  }
 }

@@ -2,6 +2,7 @@
 
 #include "BkLogLayout.h"
 
+#include <memory>
 #include <vector>
 
 class BkPatternConverterBase;
@@ -30,5 +31,5 @@ private:
   void Compile(const std::string& pattern);
   void AddLiteral(const std::string& pattern, std::size_t from, std::size_t to);
 
-  std::vector<BkPatternConverterBase*> m_converters;
+  std::vector<std::unique_ptr<BkPatternConverterBase>> m_converters;
 };
