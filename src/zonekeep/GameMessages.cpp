@@ -2,7 +2,6 @@
 
 #include "BkMoveState.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace Brask {
@@ -11,10 +10,6 @@ namespace {
 
 // The id and the full block.
 constexpr unsigned int kEntityReportBody = 4 + 1 + 6 * 4;
-
-bool IsFinite(const BkVector3& v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 bool SameBits(const BkVector3& a, const BkVector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -64,8 +59,7 @@ bool ReadMoveRequest(BkPacket* packet, BkVector3* position, BkVector3* direction
   } catch (const BkPacketReadError&) {
     return false;
   }
-  // Non-finite keys would break the order of the range list.
-  if (!IsFinite(newPosition) || !IsFinite(newDirection)) {
+  if (!IsFiniteMoveState(newPosition, newDirection)) {
     return false;
   }
   *position = newPosition;

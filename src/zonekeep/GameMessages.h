@@ -2,21 +2,10 @@
 
 #include "BkPacket.h"
 #include "BkVector3.h"
+#include "GameProtocol.h"
 
-// The game protocol between a client and the region server. Every server report carries the
-// movement-state block with all four flag bits.
+// The region server's messages to its clients, and its reading of their move requests.
 namespace Brask {
-
-enum GameOpcode : unsigned short {
-  MSG_PLAYER_REQUEST = 30001,  // client: give me a player; the body is not read
-  MSG_MOVE = 30012,            // client: movement-state block; server: int32 id + block
-  MSG_ENTER_VIEW = 30013,      // server: int32 id + block
-  MSG_LEAVE_VIEW = 30014,      // server: int32 id
-  MSG_PLAYER_CREATED = 30015,  // server: int32 id of the client's own entity + block
-};
-
-// Flags of every block the server writes: position and all three direction components.
-const unsigned char kFullMoveState = 15;
 
 // Moved, entered view and player created: the id followed by the full block.
 BkPacket MakeEntityReport(unsigned short opcode, int id, const BkVector3& position,

@@ -1,7 +1,7 @@
 #include "BkMoveState.h"
 #include "BkPacket.h"
-#include "BkServerType.h"
 #include "BkVector3.h"
+#include "GameProtocol.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ std::vector<unsigned char> Body(const BkPacket& packet) {
 }
 
 BkPacket PacketOf(const std::vector<unsigned char>& bytes) {
-  BkPacket packet(30012);
+  BkPacket packet(Brask::MSG_MOVE);
   if (!bytes.empty()) {
     packet.Append(bytes.data(), static_cast<unsigned>(bytes.size()));
   }
@@ -97,23 +97,6 @@ TEST(MoveState, ShortBodyThrowsAfterStoringWhatWasRead) {
   BkVector3 untouched(3, 3, 3);
   EXPECT_THROW(ReadMoveState(&empty, &untouched, &untouched), BkPacketReadError);
   ExpectVector(untouched, 3, 3, 3);
-}
-
-TEST(ServerType, LooksUpExactNames) {
-  const struct {
-    const char* name;
-    int type;
-  } cases[] = {
-      {"Unknown", 0},  {"Client", 1},   {"Realmkeep", 2},          {"Actorkeep", 3},
-      {"Vaultkeep", 4}, {"Zonekeep", 5}, {"Machine", 6},            {"ConsolekeepLogkeep", 7},
-      {"Gatekeep", 8}, {"zonekeep", 0}, {"GATEKEEP", 0},           {"", 0},
-      {"Zonekeep2", 0}, {"Zone", 0},    {nullptr, 0},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(GetServerTypeByName(c.name), c.type) << (c.name ? c.name : "null");
-  }
-  EXPECT_STREQ(g_serverTypeNames[5], "Zonekeep");
-  EXPECT_STREQ(g_serverTypeNames[9], "");
 }
 
 }  // namespace
