@@ -1,11 +1,11 @@
 #include "GameSession.h"
 
 #include <cassert>
-#include <cmath>
 
 #include "BkMoveState.h"
 #include "BkPacket.h"
 #include "Entity.h"
+#include "GameProtocol.h"
 
 namespace {
 
@@ -20,14 +20,12 @@ struct EntityReport {
     BkVector3 direction;
 };
 
-bool IsFinite(const BkVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // The whole body is read before anything changes; components the flags leave out stay 0. A
 // non-finite value is refused like a short body: it would spoil the camera for good.
 bool ReadReport(BkPacket* packet, EntityReport* r) {
     r->id = packet->ReadType(BkNetDataType<int>());
     ReadMoveState(packet, &r->position, &r->direction);
-    return IsFinite(r->position) && IsFinite(r->direction);
+    return Brask::IsFiniteMoveState(r->position, r->direction);
 }
 
 D3DXVECTOR3 ToD3DX(const BkVector3& v) { return D3DXVECTOR3(v.x, v.y, v.z); }
@@ -51,7 +49,7 @@ void GameSession::DropUnregisteredPlayer() {
 }
 
 void GameSession::OnConnected() {
-    BkPacket packet(kRequestPlayer);
+    BkPacket packet(Brask::MSG_PLAYER_REQUEST);
     packet.AppendType(static_cast<unsigned char>(1));
     m_sender->SendRequest(packet);
 }
@@ -59,10 +57,10 @@ void GameSession::OnConnected() {
 void GameSession::HandlePacket(BkPacket* packet) {
     try {
         switch (packet->Opcode()) {
-            case kEntityMoved: HandleMoved(packet); break;
-            case kEntityEntered: HandleEntered(packet); break;
-            case kEntityLeft: HandleLeft(packet); break;
-            case kOwnPlayer: HandleOwnPlayer(packet); break;
+            case Brask::MSG_MOVE: HandleMoved(packet); break;
+            case Brask::MSG_ENTER_VIEW: HandleEntered(packet); break;
+            case Brask::MSG_LEAVE_VIEW: HandleLeft(packet); break;
+            case Brask::MSG_PLAYER_CREATED: HandleOwnPlayer(packet); break;
             default: break;
         }
     } catch (const BkPacketReadError&) {
@@ -163,10 +161,8 @@ void GameSession::UpdateInput(const IInputState& input) {
         changed = true;
     }
     if (changed) {
-        BkPacket packet(kEntityMoved);
-        WriteMoveState(&packet, MOVE_STATE_POSITION | MOVE_STATE_DIRECTION_X | MOVE_STATE_DIRECTION_Y |
-                                    MOVE_STATE_DIRECTION_Z,
-                       &pos, &dir);
+        BkPacket packet(Brask::MSG_MOVE);
+        WriteMoveState(&packet, Brask::kFullMoveState, &pos, &dir);
         m_sender->SendRequest(packet);
     }
 

@@ -10,14 +10,6 @@
 class BkPacket;
 class Entity;
 
-enum GameOpcode {
-    kRequestPlayer = 30001,
-    kEntityMoved = 30012,
-    kEntityEntered = 30013,
-    kEntityLeft = 30014,
-    kOwnPlayer = 30015,
-};
-
 // Where requests go; the connection drops them once the server has gone.
 class IRequestSender {
 public:

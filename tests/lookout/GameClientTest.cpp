@@ -61,13 +61,13 @@ TEST(GameClientTest, EventsReachTheApplicationAndRequestsAreDroppedOnceTheServer
     const unsigned char frame[] = {4, 0, 0x3E, 0x75};  // an empty 30014 body
     ASSERT_EQ(send(server, frame, sizeof frame, 0), static_cast<ssize_t>(sizeof frame));
     ASSERT_TRUE(PumpUntil(reactor, [&] { return !events.opcodes.empty(); }));
-    EXPECT_EQ(events.opcodes[0], kEntityLeft);
+    EXPECT_EQ(events.opcodes[0], Brask::MSG_LEAVE_VIEW);
 
     // The server goes away while keys are held: requests keep coming and must neither kill the
     // process (no SIGPIPE is ignored in this test) nor pile up.
     close(server);
     close(listener);
-    const BkPacket request = Report(kEntityMoved, 21, BkVector3(1, 2, 3), BkVector3());
+    const BkPacket request = Report(Brask::MSG_MOVE, 21, BkVector3(1, 2, 3), BkVector3());
     ASSERT_TRUE(PumpUntil(reactor, [&] {
         client.SendRequest(request);
         return events.disconnected == 1;

@@ -31,14 +31,14 @@ protected:
     void Deliver(BkPacket packet) { session.HandlePacket(&packet); }
     // The player arrives at the origin facing +z: the camera stays where it is.
     void ArrivePlayer(int id = 21, const BkVector3& at = BkVector3(0, 0, 0), const BkVector3& dir = BkVector3()) {
-        Deliver(Report(kOwnPlayer, id, at, dir));
+        Deliver(Report(Brask::MSG_PLAYER_CREATED, id, at, dir));
         ASSERT_NE(session.GetPlayer(), nullptr);
     }
     // The last request's position and direction.
     void LastRequest(BkVector3* pos, BkVector3* dir) {
         ASSERT_FALSE(sender.sent.empty());
         BkPacket packet = sender.sent.back();
-        EXPECT_EQ(packet.Opcode(), kEntityMoved);
+        EXPECT_EQ(packet.Opcode(), Brask::MSG_MOVE);
         EXPECT_EQ(ReadMoveState(&packet, pos, dir), 15);
         EXPECT_EQ(packet.Size(), 1u + 6 * 4);
     }
@@ -87,7 +87,7 @@ TEST(EntityTest, RegistryKeepsTheFirstOfAnIdAndFreesNothing) {
 TEST_F(GameSessionTest, ConnectingRequestsAPlayer) {
     session.OnConnected();
     ASSERT_EQ(sender.sent.size(), 1u);
-    EXPECT_EQ(sender.sent[0].Opcode(), kRequestPlayer);
+    EXPECT_EQ(sender.sent[0].Opcode(), Brask::MSG_PLAYER_REQUEST);
     ASSERT_EQ(sender.sent[0].Size(), 1u);
     EXPECT_EQ(sender.sent[0].Content()[0], 1);
 }
@@ -108,41 +108,41 @@ TEST_F(GameSessionTest, OwnPlayerArrivesAndTheCameraKeepsItsDistance) {
 
 TEST_F(GameSessionTest, OwnMoveCarriesTheCameraAndOthersLeaveItAlone) {
     ArrivePlayer();
-    Deliver(Report(kEntityEntered, 3, BkVector3(50, 0, 50), BkVector3()));
+    Deliver(Report(Brask::MSG_ENTER_VIEW, 3, BkVector3(50, 0, 50), BkVector3()));
     const D3DXVECTOR3 before = CameraPosition(camera), look = CameraLook(camera);
-    Deliver(Report(kEntityMoved, 21, BkVector3(5, 0, 0), BkVector3()));
+    Deliver(Report(Brask::MSG_MOVE, 21, BkVector3(5, 0, 0), BkVector3()));
     ExpectVec(CameraPosition(camera), before.x + 5, before.y, before.z, 1e-3f);
     ExpectVec(CameraLook(camera), look.x, look.y, look.z);
     EXPECT_EQ(session.GetPlayer()->GetPosition(), BkVector3(5, 0, 0));
 
     const D3DXVECTOR3 still = CameraPosition(camera);
-    Deliver(Report(kEntityMoved, 3, BkVector3(60, 1, 60), BkVector3(0, 1, 0)));
+    Deliver(Report(Brask::MSG_MOVE, 3, BkVector3(60, 1, 60), BkVector3(0, 1, 0)));
     EXPECT_EQ(FindEntity(3)->GetPosition(), BkVector3(60, 1, 60));
     EXPECT_EQ(FindEntity(3)->GetDirection(), BkVector3(0, 1, 0));
     ExpectVec(CameraPosition(camera), still.x, still.y, still.z);
 
     // The own player turning by a quarter orbits the camera by as much.
-    Deliver(Report(kEntityMoved, 21, BkVector3(5, 0, 0), BkVector3(0, kHalfPi, 0)));
+    Deliver(Report(Brask::MSG_MOVE, 21, BkVector3(5, 0, 0), BkVector3(0, kHalfPi, 0)));
     ExpectVec(CameraLook(camera), 0.7071068f, -0.7071068f, 0);
 }
 
 TEST_F(GameSessionTest, MoveOfAnUnknownIdChangesNothing) {
     ArrivePlayer();
     const D3DXVECTOR3 before = CameraPosition(camera);
-    Deliver(Report(kEntityMoved, 99, BkVector3(5, 5, 5), BkVector3(0, 2, 0)));
+    Deliver(Report(Brask::MSG_MOVE, 99, BkVector3(5, 5, 5), BkVector3(0, 2, 0)));
     EXPECT_EQ(FindEntity(99), nullptr);
     ExpectVec(CameraPosition(camera), before.x, before.y, before.z);
     // The reference direction was not taken from the unknown report: no turn follows.
-    Deliver(Report(kEntityMoved, 21, BkVector3(), BkVector3()));
+    Deliver(Report(Brask::MSG_MOVE, 21, BkVector3(), BkVector3()));
     ExpectVec(CameraPosition(camera), before.x, before.y, before.z, 1e-3f);
 }
 
 TEST_F(GameSessionTest, EnteringTwiceMakesOneAndLeavingDeletes) {
     ArrivePlayer();
-    Deliver(Report(kEntityEntered, 3, BkVector3(1, 2, 3), BkVector3()));
+    Deliver(Report(Brask::MSG_ENTER_VIEW, 3, BkVector3(1, 2, 3), BkVector3()));
     Entity* first = FindEntity(3);
     ASSERT_NE(first, nullptr);
-    Deliver(Report(kEntityEntered, 3, BkVector3(9, 9, 9), BkVector3()));
+    Deliver(Report(Brask::MSG_ENTER_VIEW, 3, BkVector3(9, 9, 9), BkVector3()));
     EXPECT_EQ(FindEntity(3), first);
     EXPECT_EQ(first->GetPosition(), BkVector3(1, 2, 3));
     EXPECT_EQ(GetEntityCount(), 2u);
@@ -152,7 +152,7 @@ TEST_F(GameSessionTest, EnteringTwiceMakesOneAndLeavingDeletes) {
     EXPECT_EQ(GetEntityCount(), 1u);
     // NPCs coming and going leave nothing behind.
     for (int round = 0; round < 50; ++round) {
-        Deliver(Report(kEntityEntered, 100 + round, BkVector3(), BkVector3()));
+        Deliver(Report(Brask::MSG_ENTER_VIEW, 100 + round, BkVector3(), BkVector3()));
         Deliver(LeftView(100 + round));
     }
     EXPECT_EQ(GetEntityCount(), 1u);
@@ -175,18 +175,19 @@ TEST_F(GameSessionTest, OwnPlayerLeavingTheViewStaysUsable) {
 
 TEST_F(GameSessionTest, ShortBodiesAndUnknownOpcodesChangeNothing) {
     ArrivePlayer();
-    Deliver(Report(kEntityEntered, 3, BkVector3(1, 2, 3), BkVector3()));
+    Deliver(Report(Brask::MSG_ENTER_VIEW, 3, BkVector3(1, 2, 3), BkVector3()));
     const D3DXVECTOR3 camBefore = CameraPosition(camera);
-    const unsigned short opcodes[] = {kEntityMoved, kEntityEntered, kOwnPlayer};
+    const unsigned short opcodes[] = {Brask::MSG_MOVE, Brask::MSG_ENTER_VIEW, Brask::MSG_PLAYER_CREATED};
     for (unsigned short opcode : opcodes) {
-        const BkPacket whole = Report(opcode, opcode == kEntityEntered ? 4 : 3, BkVector3(7, 7, 7), BkVector3(0, 1, 0));
+        const int id = opcode == Brask::MSG_ENTER_VIEW ? 4 : 3;
+        const BkPacket whole = Report(opcode, id, BkVector3(7, 7, 7), BkVector3(0, 1, 0));
         for (unsigned cut = 0; cut < whole.Size(); ++cut) {
             BkPacket shortened(opcode);
             if (cut > 0) shortened.Append(whole.Content(), cut);  // Append takes at least one byte
             Deliver(shortened);
         }
     }
-    BkPacket leftShort(kEntityLeft);
+    BkPacket leftShort(Brask::MSG_LEAVE_VIEW);
     leftShort.Append(reinterpret_cast<const unsigned char*>("\x03\x00"), 2);
     Deliver(leftShort);
     Deliver(Report(30099, 3, BkVector3(8, 8, 8), BkVector3()));
@@ -201,15 +202,15 @@ TEST_F(GameSessionTest, ShortBodiesAndUnknownOpcodesChangeNothing) {
 
 TEST_F(GameSessionTest, NonFiniteReportsAreDiscardedWhole) {
     ArrivePlayer();
-    Deliver(Report(kEntityEntered, 3, BkVector3(1, 2, 3), BkVector3()));
+    Deliver(Report(Brask::MSG_ENTER_VIEW, 3, BkVector3(1, 2, 3), BkVector3()));
     const D3DXVECTOR3 camBefore = CameraPosition(camera);
     const float nan = std::nanf(""), inf = INFINITY;
     struct Case { unsigned short opcode; int id; BkVector3 position; BkVector3 direction; };
     const Case cases[] = {
-        {kEntityMoved, 21, {nan, 0, 0}, {}},       {kEntityMoved, 21, {0, 0, 0}, {0, inf, 0}},
-        {kEntityMoved, 21, {0, -inf, 0}, {}},      {kEntityMoved, 3, {1, 2, 3}, {0, 0, nan}},
-        {kEntityEntered, 4, {0, 0, inf}, {}},      {kEntityEntered, 5, {}, {nan, 0, 0}},
-        {kOwnPlayer, 22, {nan, nan, nan}, {}},     {kOwnPlayer, 23, {}, {0, -inf, 0}},
+        {Brask::MSG_MOVE, 21, {nan, 0, 0}, {}},               {Brask::MSG_MOVE, 21, {0, 0, 0}, {0, inf, 0}},
+        {Brask::MSG_MOVE, 21, {0, -inf, 0}, {}},              {Brask::MSG_MOVE, 3, {1, 2, 3}, {0, 0, nan}},
+        {Brask::MSG_ENTER_VIEW, 4, {0, 0, inf}, {}},          {Brask::MSG_ENTER_VIEW, 5, {}, {nan, 0, 0}},
+        {Brask::MSG_PLAYER_CREATED, 22, {nan, nan, nan}, {}}, {Brask::MSG_PLAYER_CREATED, 23, {}, {0, -inf, 0}},
     };
     for (const Case& c : cases) Deliver(Report(c.opcode, c.id, c.position, c.direction));
 
@@ -220,7 +221,7 @@ TEST_F(GameSessionTest, NonFiniteReportsAreDiscardedWhole) {
     EXPECT_EQ(FindEntity(3)->GetDirection(), BkVector3(0, 0, 0));
     ExpectVec(CameraPosition(camera), camBefore.x, camBefore.y, camBefore.z);
     // The camera still follows the next sound report.
-    Deliver(Report(kEntityMoved, 21, BkVector3(5, 0, 0), BkVector3()));
+    Deliver(Report(Brask::MSG_MOVE, 21, BkVector3(5, 0, 0), BkVector3()));
     ExpectVec(CameraPosition(camera), camBefore.x + 5, camBefore.y, camBefore.z, 1e-3f);
 }
 

@@ -13,9 +13,9 @@
 namespace {
 
 std::vector<BkPacket> PlayerAndTwoOthers() {
-    return {Report(kOwnPlayer, 21, BkVector3(0, 0, 0), BkVector3()),
-            Report(kEntityEntered, 3, BkVector3(-30, 10, 40), BkVector3(0, 1, 0)),
-            Report(kEntityEntered, 5, BkVector3(40, 30, 80), BkVector3(0, -1, 0))};
+    return {Report(Brask::MSG_PLAYER_CREATED, 21, BkVector3(0, 0, 0), BkVector3()),
+            Report(Brask::MSG_ENTER_VIEW, 3, BkVector3(-30, 10, 40), BkVector3(0, 1, 0)),
+            Report(Brask::MSG_ENTER_VIEW, 5, BkVector3(40, 30, 80), BkVector3(0, -1, 0))};
 }
 
 class LookoutProgramTest : public ::testing::Test {
@@ -36,7 +36,7 @@ TEST_F(LookoutProgramTest, OffScreenRunRequestsAPlayerAndDrawsTheScene) {
     ASSERT_EQ(run.status, 0) << run.errors;
     const std::vector<BkPacket> received = server.Received();
     ASSERT_GE(received.size(), 1u);
-    EXPECT_EQ(received[0].Opcode(), kRequestPlayer);
+    EXPECT_EQ(received[0].Opcode(), Brask::MSG_PLAYER_REQUEST);
     ASSERT_EQ(received[0].Size(), 1u);
     EXPECT_EQ(received[0].Content()[0], 1);
     Picture picture;

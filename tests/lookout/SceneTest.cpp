@@ -118,9 +118,9 @@ TEST_F(SceneTest, LabelsShareTheGlyphsOfTheirFont) {
 }
 
 TEST_F(SceneTest, FrameShowsGroundEntitiesLabelsAndTheTextDisplay) {
-    Deliver(Report(kOwnPlayer, 21, BkVector3(0, 0, 0), BkVector3()));
-    Deliver(Report(kEntityMoved, 21, BkVector3(0, 25, 0), BkVector3()));
-    Deliver(Report(kEntityEntered, 3, BkVector3(-30, 10, 40), BkVector3(0, 1, 0)));
+    Deliver(Report(Brask::MSG_PLAYER_CREATED, 21, BkVector3(0, 0, 0), BkVector3()));
+    Deliver(Report(Brask::MSG_MOVE, 21, BkVector3(0, 25, 0), BkVector3()));
+    Deliver(Report(Brask::MSG_ENTER_VIEW, 3, BkVector3(-30, 10, 40), BkVector3(0, 1, 0)));
     m_camera.Walk(80);  // the wheel brings the camera closer
     Render();
     IDirect3DSurface9* back = nullptr;
@@ -142,7 +142,7 @@ TEST_F(SceneTest, FrameShowsGroundEntitiesLabelsAndTheTextDisplay) {
 }
 
 TEST_F(SceneTest, WireFrameOnlyDrawsNoSolidPass) {
-    Deliver(Report(kOwnPlayer, 21, BkVector3(0, 25, 0), BkVector3()));
+    Deliver(Report(Brask::MSG_PLAYER_CREATED, 21, BkVector3(0, 25, 0), BkVector3()));
     m_camera.Walk(80);
     Render(true);
     EXPECT_EQ(CountNear(50, 75, 110, 115, 0xFFD38227, 1), 0);
@@ -163,13 +163,13 @@ protected:
         ASSERT_EQ(D3DXCreateFontA(m_device, 40, 0, 400, 1, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                   DEFAULT_PITCH | FF_DONTCARE, "Arial", &m_bigFont),
                   D3D_OK);
-        Deliver(Report(kOwnPlayer, 21, BkVector3(0, 0, 0), BkVector3()));
-        Deliver(Report(kEntityMoved, 21, BkVector3(0, 25, 0), BkVector3(0, 0.4f, 0)));
-        Deliver(Report(kEntityEntered, 3, BkVector3(-30, 10, 40), BkVector3(0, 1, 0)));
-        Deliver(Report(kEntityEntered, 5, BkVector3(40, 30, 80), BkVector3(0, -1, 0)));
-        Deliver(Report(kEntityEntered, 42, BkVector3(-20, 5, 60), BkVector3(0.3f, 2.5f, 0.2f)));
-        Deliver(Report(kEntityEntered, 108, BkVector3(50, 15, 10), BkVector3(0, 0.2f, 0)));
-        Deliver(Report(kEntityEntered, 7777, BkVector3(10, 40, 100), BkVector3(-0.4f, 3, 0)));
+        Deliver(Report(Brask::MSG_PLAYER_CREATED, 21, BkVector3(0, 0, 0), BkVector3()));
+        Deliver(Report(Brask::MSG_MOVE, 21, BkVector3(0, 25, 0), BkVector3(0, 0.4f, 0)));
+        Deliver(Report(Brask::MSG_ENTER_VIEW, 3, BkVector3(-30, 10, 40), BkVector3(0, 1, 0)));
+        Deliver(Report(Brask::MSG_ENTER_VIEW, 5, BkVector3(40, 30, 80), BkVector3(0, -1, 0)));
+        Deliver(Report(Brask::MSG_ENTER_VIEW, 42, BkVector3(-20, 5, 60), BkVector3(0.3f, 2.5f, 0.2f)));
+        Deliver(Report(Brask::MSG_ENTER_VIEW, 108, BkVector3(50, 15, 10), BkVector3(0, 0.2f, 0)));
+        Deliver(Report(Brask::MSG_ENTER_VIEW, 7777, BkVector3(10, 40, 100), BkVector3(-0.4f, 3, 0)));
     }
     void TearDown() override {
         SafeRelease(m_bigFont);
@@ -228,7 +228,9 @@ TEST_F(SceneReferenceTest, ASteadyFrameLoadsNoGlyphAndSetsOnlyWhatChanges) {
     EXPECT_EQ(frame.uniformRegisters, 6 * 6);
 
     // Each further entity costs its two passes and its label, and no other call.
-    for (int id = 200; id < 204; ++id) Deliver(Report(kEntityEntered, id, BkVector3(id - 230.0f, 20, 50), BkVector3()));
+    for (int id = 200; id < 204; ++id) {
+        Deliver(Report(Brask::MSG_ENTER_VIEW, id, BkVector3(id - 230.0f, 20, 50), BkVector3()));
+    }
     const LibraryCalls more = SteadyFrame() - frame;
     const std::map<std::string, long> perEntity = {{"glPolygonMode", 2}, {"glUniform4fv", 2}, {"glDrawElements", 2},
                                                    {"glUniformMatrix4fv", 1}, {"glBindTexture", 1}, {"glDrawArrays", 1}};

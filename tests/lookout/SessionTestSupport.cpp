@@ -5,14 +5,12 @@
 BkPacket Report(unsigned short opcode, int id, const BkVector3& position, const BkVector3& direction) {
     BkPacket packet(opcode);
     packet.AppendType(id);
-    WriteMoveState(&packet, MOVE_STATE_POSITION | MOVE_STATE_DIRECTION_X | MOVE_STATE_DIRECTION_Y |
-                                MOVE_STATE_DIRECTION_Z,
-                   &position, &direction);
+    WriteMoveState(&packet, Brask::kFullMoveState, &position, &direction);
     return packet;
 }
 
 BkPacket LeftView(int id) {
-    BkPacket packet(kEntityLeft);
+    BkPacket packet(Brask::MSG_LEAVE_VIEW);
     packet.AppendType(id);
     return packet;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "BkPacket.h"
+#include "GameProtocol.h"
 #include "GameSession.h"
 
 class RecordingSender : public IRequestSender {
