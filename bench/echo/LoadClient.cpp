@@ -19,6 +19,8 @@
 
 namespace {
 
+// The echo servers bounce any opcode but 0 and the body is filler: a plain frame, not a game
+// message.
 constexpr unsigned short kOpcode = 30012;
 
 struct Connection {

@@ -1,7 +1,7 @@
 #include "CrowdClient.h"
 
 #include "CrowdRegistry.h"
-#include "GameMessages.h"
+#include "GameProtocol.h"
 #include "LoadClock.h"
 #include "LoadMessages.h"
 

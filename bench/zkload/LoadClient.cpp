@@ -2,7 +2,7 @@
 
 #include "BkMoveState.h"
 #include "BkVector3.h"
-#include "GameMessages.h"
+#include "GameProtocol.h"
 #include "LoadClock.h"
 #include "LoadMessages.h"
 

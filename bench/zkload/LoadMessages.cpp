@@ -1,7 +1,7 @@
 #include "LoadMessages.h"
 
 #include "BkMoveState.h"
-#include "GameMessages.h"
+#include "GameProtocol.h"
 
 BkPacket PlayerRequest() {
   BkPacket request(Brask::MSG_PLAYER_REQUEST);

@@ -1,6 +1,6 @@
 #include "LoadStats.h"
 
-#include "GameMessages.h"
+#include "GameProtocol.h"
 
 FrameKind FrameKindOf(unsigned short opcode) {
   switch (opcode) {

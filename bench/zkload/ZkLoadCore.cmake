@@ -27,5 +27,5 @@ if(NOT TARGET zkload_core)
     ${zkload_dir}/RandomWalk.cpp
   )
   target_include_directories(zkload_core PUBLIC ${zkload_dir})
-  target_link_libraries(zkload_core PUBLIC zonekeep_game bkscommon BkNetwork_D Threads::Threads)
+  target_link_libraries(zkload_core PUBLIC bkprotocol bkbase BkNetwork_D Threads::Threads)
 endif()

@@ -10,6 +10,7 @@
 #include "BkMoveState.h"
 #include "BkPacket.h"
 #include "BkVector3.h"
+#include "GameProtocol.h"
 
 namespace {
 
@@ -97,9 +98,9 @@ size_t CheckBlock(BkPacket& packet, const std::vector<uint8_t>& body, size_t pos
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> body(data, data + size);
-  BkPacket packet(30012);
+  BkPacket packet(Brask::MSG_MOVE);
   if (size > 0) packet.Append(data, static_cast<unsigned>(size));
-  BkPacket echo(30012);
+  BkPacket echo(Brask::MSG_MOVE);
 
   size_t pos = 0;
   for (;;) {

@@ -15,6 +15,7 @@
 
 namespace {
 
+// Any opcode but 0: the body is read as fields, never as a game message.
 const unsigned short kOpcode = 30012;
 
 class Reader {
