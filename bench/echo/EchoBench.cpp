@@ -7,7 +7,7 @@
 
 #include "BkNetUtils.h"
 #include "EchoServers.h"
-#include "LoadClient.h"
+#include "EchoLoadClient.h"
 
 #include <algorithm>
 #include <cstdio>

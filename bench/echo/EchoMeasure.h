@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoadClient.h"
+#include "EchoLoadClient.h"
 
 #include <functional>
 

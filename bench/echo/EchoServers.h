@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoadClient.h"
+#include "EchoLoadClient.h"
 
 // The framed echo servers the benchmark compares, each run under the same load. Every server cuts
 // frames of 4 to 49152 bytes (a two-byte little-endian length including the header, then a

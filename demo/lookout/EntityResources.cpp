@@ -1,7 +1,7 @@
 #include "EntityResources.h"
 
+#include "ClientEntity.h"
 #include "D3DX9.h"
-#include "Entity.h"
 
 bool LoadEntityResources(IDirect3DDevice9* device, std::string* error) {
     if (FAILED(D3DXLoadMeshFromXA("res/plane.x", D3DXMESH_MANAGED, device, nullptr, nullptr, nullptr, nullptr,

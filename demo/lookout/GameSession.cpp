@@ -4,7 +4,7 @@
 
 #include "BkMoveState.h"
 #include "BkPacket.h"
-#include "Entity.h"
+#include "ClientEntity.h"
 #include "GameProtocol.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "Entity.h"
+#include "ClientEntity.h"
 
 namespace {
 

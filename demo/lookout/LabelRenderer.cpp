@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Entity.h"
+#include "ClientEntity.h"
 #include "SceneVertex.h"
 
 LabelRenderer::LabelRenderer()

@@ -1,7 +1,7 @@
 #include "SceneRenderer.h"
 
 #include "Camera.h"
-#include "Entity.h"
+#include "ClientEntity.h"
 #include "Ground.h"
 #include "Hud.h"
 #include "HudFont.h"

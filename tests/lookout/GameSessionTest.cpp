@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "BkMoveState.h"
-#include "Entity.h"
+#include "ClientEntity.h"
 #include "Hud.h"
 #include "LookoutTestSupport.h"
 #include "SessionTestSupport.h"

@@ -1,7 +1,7 @@
 #include <unistd.h>
 
 #include "Camera.h"
-#include "Entity.h"
+#include "ClientEntity.h"
 #include "EntityResources.h"
 #include "GpuTestSupport.h"
 #include "Ground.h"

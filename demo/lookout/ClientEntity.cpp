@@ -1,4 +1,4 @@
-#include "Entity.h"
+#include "ClientEntity.h"
 
 #include <map>
 

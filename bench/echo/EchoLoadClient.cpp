@@ -1,4 +1,4 @@
-#include "LoadClient.h"
+#include "EchoLoadClient.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
