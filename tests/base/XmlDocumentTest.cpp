@@ -1,6 +1,7 @@
 #include "BkXmlDocument.h"
 
 #include "BkOwnStack.h"
+#include "TextFile.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,13 +53,6 @@ public:
 private:
   std::string m_path;
 };
-
-std::string ReadFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void ExpectLoggerTree(BkXmlDocument& document) {
   BkDataSection* root = document.GetRoot();

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -79,13 +77,6 @@ std::vector<std::string> TempDir::Files() const {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 void RecordingHandler::Handle(const BkLogRecord& record) {

@@ -2,6 +2,7 @@
 
 #include "BkLogHandler.h"
 #include "BkLogRecord.h"
+#include "TextFile.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,8 +41,6 @@ public:
 private:
   std::string m_path;
 };
-
-std::string ReadFile(const std::string& path);
 
 // Captures the standard output and error streams for the scope.
 class CapturedConsole {

@@ -1,11 +1,10 @@
 #include "RemoteLogFixture.h"
 
 #include "BkLoggerManager.h"
+#include "ReactorPump.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -33,14 +32,13 @@ void RemoteLogFixture::TearDown() {
 }
 
 bool RemoteLogFixture::PumpUntil(const std::function<bool()>& done, double seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    m_reactor.Dispatch(true);
-    m_server.Poll();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return done();
+  return ::PumpUntil(
+      m_reactor,
+      [&] {
+        m_server.Poll();
+        return done();
+      },
+      seconds);
 }
 
 void RemoteLogFixture::Pump(double seconds) {

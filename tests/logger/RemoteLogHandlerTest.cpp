@@ -2,12 +2,11 @@
 #include "BkRemoteLogHandler.h"
 #include "BkXmlDocument.h"
 #include "LogTestSupport.h"
+#include "Loopback.h"
 #include "RemoteLogFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,17 +24,10 @@ int OpenDescriptors() {
   return count;
 }
 
-sockaddr_in LoopbackAddress() {
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
-
 // A socket connected to itself: bound to a loopback port, then connected to that same port.
 int SelfConnectedSocket() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = LoopbackAddress();
+  sockaddr_in address = LoopbackAddress(0);
   socklen_t size = sizeof address;
   if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
@@ -68,10 +60,7 @@ TEST_F(RemoteLogHandlerTest, SendsExactFramesWithQueuedLinesFirst) {
                                       "09:05:07 [ INFO] socket: client connect\n"}));
   const std::string body = std::string("Zonekeep\0", 9) +
                            std::string("09:05:07 [ INFO] socket: client connect\n\0", 41);
-  const std::size_t length = 4 + body.size();
-  const std::string expected = std::string(1, static_cast<char>(length & 0xff)) +
-                               std::string(1, static_cast<char>(length >> 8)) + "\x28\xA0" + body;
-  EXPECT_EQ(m_server.Frames()[2].raw, expected);
+  EXPECT_EQ(m_server.Frames()[2].raw, Frame(41000, body));
   EXPECT_EQ(m_server.Frames()[2].opcode, 41000);
   EXPECT_EQ(m_server.Frames()[2].name, "Zonekeep");
   EXPECT_EQ(m_server.Accepted(), 1);
@@ -238,7 +227,7 @@ TEST(SelfConnectionTest, TellsAConnectionToItselfFromOneToAnotherSocket) {
   const int other = socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_GE(other, 0);
   const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in any = LoopbackAddress();
+  sockaddr_in any = LoopbackAddress(0);
   ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
   ASSERT_EQ(listen(listener, 1), 0);
   socklen_t size = sizeof any;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BkPacket.h"
+#include "Loopback.h"
 
 class FakeRegionServer {
 public:
@@ -17,15 +18,14 @@ public:
     FakeRegionServer(const FakeRegionServer&) = delete;
     FakeRegionServer& operator=(const FakeRegionServer&) = delete;
 
-    unsigned short Port() const { return m_port; }
+    unsigned short Port() const { return m_listener.port; }
     // Every frame received so far.
     std::vector<BkPacket> Received();
 
 private:
     void Serve();
 
-    int m_listener = -1;
-    unsigned short m_port = 0;
+    LoopbackListener m_listener;
     std::vector<BkPacket> m_replies;
     bool m_closeAfterReplies;
     std::atomic<bool> m_stop{false};

@@ -9,6 +9,7 @@
 #include "BkNetUtils.h"
 #include "BkSocketConnector.h"
 #include "GameClient.h"
+#include "ReactorPump.h"
 #include "SessionTestSupport.h"
 
 namespace {
@@ -22,16 +23,6 @@ public:
     int connected = 0, disconnected = 0, errors = 0;
     std::vector<unsigned short> opcodes;
 };
-
-// Runs non-blocking passes until the condition holds or about two seconds have gone.
-template <typename Condition>
-bool PumpUntil(BkIOReactor& reactor, Condition done) {
-    for (int i = 0; i < 200 && !done(); ++i) {
-        reactor.Dispatch(true);
-        usleep(10000);
-    }
-    return done();
-}
 
 TEST(GameClientTest, EventsReachTheApplicationAndRequestsAreDroppedOnceTheServerHasGone) {
     const int listener = socket(AF_INET, SOCK_STREAM, 0);

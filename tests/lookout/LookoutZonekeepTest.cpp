@@ -2,13 +2,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Application.h"
 #include "ProgramTestSupport.h"
 #include "ServerProcess.h"
+#include "TextFile.h"
 
 namespace {
 
@@ -36,10 +35,8 @@ TEST(LookoutZonekeepTest, TheClientsPortIsTheOneInTheShippedConfiguration) {
     unsetenv("LOOKOUT_PORT");
     const unsigned short port = TestSettings::FromEnvironment().port;
     EXPECT_EQ(port, 50001);
-    std::ifstream shipped(ZONEKEEP_PROGRAM_DIR "/Zonekeep.xml");
-    std::stringstream text;
-    text << shipped.rdbuf();
-    EXPECT_NE(text.str().find("<port>" + std::to_string(port) + "</port>"), std::string::npos) << text.str();
+    const std::string shipped = ReadFile(ZONEKEEP_PROGRAM_DIR "/Zonekeep.xml");
+    EXPECT_NE(shipped.find("<port>" + std::to_string(port) + "</port>"), std::string::npos) << shipped;
 }
 
 }  // namespace

@@ -1,46 +1,15 @@
 #include "NetTestSupport.h"
 
-#include "BkIOReactor.h"
-
-#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
-#include <thread>
-
-sockaddr_in LoopbackAddress(unsigned short port) {
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return addr;
-}
-
-LoopbackListener::LoopbackListener() {
-  fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr = LoopbackAddress(0);
-  socklen_t len = sizeof(addr);
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
-      listen(fd, 64) != 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-    throw std::runtime_error("loopback listener");
-  port = ntohs(addr.sin_port);
-}
-
-LoopbackListener::~LoopbackListener() {
-  if (fd >= 0) close(fd);
-}
-
-int LoopbackListener::Accept() { return accept(fd, nullptr, nullptr); }
-
-sockaddr_in LoopbackListener::Address() const { return LoopbackAddress(port); }
 
 LoopbackPair::LoopbackPair() {
   LoopbackListener listener;
@@ -69,16 +38,6 @@ int LoopbackPair::TakeClient() {
   return fd;
 }
 
-bool PumpUntil(BkIOReactor& reactor, const std::function<bool()>& done, double limit) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    reactor.Dispatch(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
 bool ReadExactly(int fd, void* buf, size_t n) {
   auto* p = static_cast<char*>(buf);
   while (n > 0) {
@@ -102,29 +61,6 @@ void RecordingSocket::OnPacket(BkPacket* packet) {
   packets.push_back({packet->Opcode(), body});
   seen.push_back(packet);
   if (onPacket) onPacket(packet);
-}
-
-std::string FrameWithLength(unsigned int length, unsigned short opcode, const std::string& body) {
-  std::string frame;
-  frame += static_cast<char>(length & 0xFF);
-  frame += static_cast<char>((length >> 8) & 0xFF);
-  frame += static_cast<char>(opcode & 0xFF);
-  frame += static_cast<char>(opcode >> 8);
-  return frame + body;
-}
-
-std::string Frame(unsigned short opcode, const std::string& body) {
-  return FrameWithLength(static_cast<unsigned int>(body.size() + 4), opcode, body);
-}
-
-bool SendAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t r = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (r <= 0) return false;
-    done += static_cast<size_t>(r);
-  }
-  return true;
 }
 
 namespace {

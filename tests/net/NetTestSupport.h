@@ -1,8 +1,9 @@
 #pragma once
 
 #include "BkPacketSocket.h"
-
-#include <netinet/in.h>
+#include "Loopback.h"
+#include "ReactorPump.h"
+#include "WireFrames.h"
 
 #include <functional>
 #include <string>
@@ -24,25 +25,6 @@ struct LoopbackPair {
   int server = -1;
   int client = -1;
 };
-
-// A listening socket on 127.0.0.1 with an ephemeral port.
-struct LoopbackListener {
-  LoopbackListener();
-  ~LoopbackListener();
-  LoopbackListener(const LoopbackListener&) = delete;
-  LoopbackListener& operator=(const LoopbackListener&) = delete;
-
-  int Accept();  // blocking
-  sockaddr_in Address() const;
-
-  int fd = -1;
-  unsigned short port = 0;
-};
-
-sockaddr_in LoopbackAddress(unsigned short port);
-
-// Runs one-pass dispatches until `done` holds or the generous limit (seconds) passes.
-bool PumpUntil(BkIOReactor& reactor, const std::function<bool()>& done, double limit = 10.0);
 
 // Reads exactly n bytes from a blocking descriptor; false on end or error.
 bool ReadExactly(int fd, void* buf, size_t n);
@@ -80,12 +62,6 @@ struct RecordingSocket : BkPacketSocket {
   std::vector<const BkPacket*> seen;  // the packet object of every call
   std::function<void(BkPacket*)> onPacket;
 };
-
-// The raw bytes of one frame: length, opcode, body.
-std::string Frame(unsigned short opcode, const std::string& body);
-std::string FrameWithLength(unsigned int length, unsigned short opcode, const std::string& body);
-
-bool SendAll(int fd, const std::string& bytes);
 
 // The kernel's names ("socket:[inode]") of this process's open sockets.
 std::vector<std::string> OpenSockets();

@@ -36,18 +36,12 @@ void LogServer::Poll() {
 }
 
 void LogServer::CutFrames(Client& client) {
-  while (client.input.size() >= 4) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(client.input.data());
-    const std::size_t length = bytes[0] | (bytes[1] << 8);
-    if (length < 4 || client.input.size() < length) return;
-    Frame frame;
-    frame.raw = client.input.substr(0, length);
-    frame.opcode = static_cast<unsigned short>(bytes[2] | (bytes[3] << 8));
-    const std::string body = frame.raw.substr(4);
-    frame.name = body.c_str();
-    if (frame.name.size() < body.size()) frame.line = body.c_str() + frame.name.size() + 1;
+  Frame frame;
+  while (TakeFrame(&client.input, &frame)) {
+    frame.name = frame.body.c_str();
+    frame.line = frame.name.size() < frame.body.size() ? frame.body.c_str() + frame.name.size() + 1
+                                                       : "";
     m_frames.push_back(frame);
-    client.input.erase(0, length);
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReservedPort.h"
+#include "WireFrames.h"
 
 #include <memory>
 #include <string>
@@ -10,9 +11,8 @@
 // into frames and keeps every frame in order of arrival.
 class LogServer {
 public:
-  struct Frame {
-    std::string raw;  // the whole frame, header included
-    unsigned short opcode = 0;
+  // A remote log message: the program's name and one line, each zero-terminated.
+  struct Frame : WireFrame {
     std::string name;
     std::string line;
   };

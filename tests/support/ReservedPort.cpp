@@ -1,6 +1,7 @@
 #include "ReservedPort.h"
 
-#include <netinet/in.h>
+#include "Loopback.h"
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,14 +18,6 @@ namespace {
 // The ports the programs use unless told otherwise.
 const unsigned short kFixedPorts[] = {50001, 60000};
 
-sockaddr_in Address(in_addr_t host, unsigned short port) {
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(host);
-  address.sin_port = htons(port);
-  return address;
-}
-
 int ReusableSocket(int flags) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | flags, 0);
   const int on = 1;
@@ -38,7 +31,7 @@ int ReusableSocket(int flags) {
 // Bound to port 0 with SO_REUSEADDR on every address; -1 on failure.
 int BindAnyPort(unsigned short* port) {
   const int fd = ReusableSocket(0);
-  sockaddr_in address = Address(INADDR_ANY, 0);
+  sockaddr_in address = Ipv4Address(INADDR_ANY, 0);
   socklen_t size = sizeof address;
   if (fd >= 0 && (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
                   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)) {
@@ -71,7 +64,7 @@ int ListenOnLoopback(unsigned short port, double seconds) {
   for (;;) {
     const int fd = ReusableSocket(SOCK_NONBLOCK);
     if (fd < 0) return -1;
-    const sockaddr_in address = Address(INADDR_LOOPBACK, port);
+    const sockaddr_in address = LoopbackAddress(port);
     if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
         listen(fd, 64) == 0) {
       return fd;

@@ -3,21 +3,11 @@
 #include "BkMoveState.h"
 #include "BkNetUtils.h"
 #include "BkSocketConnector.h"
+#include "Deadline.h"
 #include "GameMessages.h"
+#include "ReactorPump.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
-
-namespace {
-
-double Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
 
 TestClient::TestClient(BkIOReactor* reactor)
     : BkPacketSocket(reactor, 4096, 16384), m_reactor(reactor), m_disconnected(false) {}
@@ -65,15 +55,7 @@ void TestClient::OnPacket(BkPacket* packet) {
 }
 
 bool TestClient::PumpUntil(const std::function<bool()>& done, double seconds) {
-  const double end = Now() + seconds;
-  while (!done()) {
-    if (Now() >= end) {
-      return false;
-    }
-    m_reactor->Dispatch(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return ::PumpUntil(*m_reactor, done, seconds);
 }
 
 void TestClient::PumpFor(double seconds) {
@@ -90,8 +72,8 @@ bool TestClient::Next(Report* report, double seconds) {
 }
 
 bool TestClient::NextAbout(unsigned short opcode, int id, Report* report, double seconds) {
-  const double end = Now() + seconds;
-  while (Next(report, end - Now())) {
+  const Deadline deadline(seconds);
+  while (Next(report, deadline.Left())) {
     if (report->opcode == opcode && report->id == id) {
       return true;
     }
