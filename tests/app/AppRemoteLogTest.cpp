@@ -1,3 +1,4 @@
+#include "Deadline.h"
 #include "LogServer.h"
 #include "ProbeFolder.h"
 
@@ -5,7 +6,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -13,8 +13,8 @@ namespace {
 
 // Polls until a frame's line begins with `text`; false after 20 s.
 bool PollUntilLine(LogServer* server, const std::string& text) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
+  const Deadline deadline(20);
+  while (!deadline.Passed()) {
     server->Poll();
     for (const LogServer::Frame& frame : server->Frames()) {
       if (frame.line.compare(0, text.size(), text) == 0) return true;
@@ -31,13 +31,14 @@ TEST(AppRemoteLog, RootLoggerSendsItsLinesToTheLogServer) {
   probe.Write("apptest.xml",
               "<config><logger><default level=\"info\"><remote>$S</remote></default></logger>"
               "</config>");
-  setenv("BK_LOG_SERVER_PORT", std::to_string(server.Port()).c_str(), 1);  // the probe inherits it
   bool reached = false;
-  const Outcome o = probe.Run({}, [&](pid_t pid) {
-    reached = PollUntilLine(&server, "IO Reactor is initialized with");
-    kill(pid, SIGINT);
-  });
-  unsetenv("BK_LOG_SERVER_PORT");
+  const Outcome o = probe.Run(
+      {},
+      [&](pid_t pid) {
+        reached = PollUntilLine(&server, "IO Reactor is initialized with");
+        kill(pid, SIGINT);
+      },
+      {"BK_LOG_SERVER_PORT=" + std::to_string(server.Port())});
   EXPECT_EQ(o.status, 0) << o.err;
   ASSERT_TRUE(reached);
   // Lines logged before the handlers were opened wait and come first, each in its own frame:

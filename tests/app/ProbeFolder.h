@@ -9,9 +9,6 @@
 
 // Runs copies of the probe program (a server on BkApplication) as child processes.
 
-std::string ReadText(const std::filesystem::path& path);
-void WriteText(const std::filesystem::path& path, const std::string& text);
-
 struct Outcome {
   bool exited = false;
   int status = -1;
@@ -31,10 +28,11 @@ public:
   const std::filesystem::path& Dir() const { return m_dir; }
   void Write(const std::string& name, const std::string& text) const;
 
-  // Runs the probe with args until it ends (killed after 30 s); whenRunning, if given, is called
-  // with the probe's pid once its loop runs.
+  // Runs the probe with args and the NAME=value settings in its environment until it ends
+  // (killed after 30 s); whenRunning, if given, is called with the probe's pid once its loop runs.
   Outcome Run(const std::vector<std::string>& args,
-              const std::function<void(pid_t)>& whenRunning = nullptr) const;
+              const std::function<void(pid_t)>& whenRunning = nullptr,
+              const std::vector<std::string>& settings = {}) const;
 
 private:
   std::filesystem::path m_dir;

@@ -56,7 +56,7 @@ protected:
 
   void StartServer() {
     ASSERT_TRUE(m_server.StartListening()) << m_server.Output();
-    m_pid = FindProcess("--config=" + m_server.Directory() + "/test.xml");
+    m_pid = m_server.Pid();
     ASSERT_GT(m_pid, 0);
     m_observer.reset(new TestClient(&m_reactor));
     ASSERT_TRUE(m_observer->Connect(m_server.Port()));
@@ -154,7 +154,7 @@ TEST_F(HostileTest, FramesOfImpossibleLengthsOrOpcodeZeroEndTheirConnection) {
     SCOPED_TRACE(c.length);
     RawClient hostile;
     ASSERT_TRUE(hostile.Connect(m_server.Port()));
-    ASSERT_TRUE(hostile.Send(Frame(c.length, c.opcode, std::string(16, 'x'))));
+    ASSERT_TRUE(hostile.Send(FrameWithLength(c.length, c.opcode, std::string(16, 'x'))));
     EXPECT_TRUE(hostile.WaitForEnd(5.0)) << "the server kept the connection";
     ExpectObserverServed();
   }

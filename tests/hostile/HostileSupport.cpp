@@ -1,27 +1,18 @@
 #include "HostileSupport.h"
 
-#include <arpa/inet.h>
+#include "Deadline.h"
+#include "Loopback.h"
+
 #include <dirent.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace {
-
-double Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::string Le16(unsigned v) { return {static_cast<char>(v & 0xff), static_cast<char>(v >> 8)}; }
 
 std::string LeFloat(float f) {
   std::string out(4, '\0');
@@ -40,22 +31,11 @@ bool RawClient::Connect(unsigned short port, int receiveBuffer) {
   if (receiveBuffer > 0) {
     setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
   }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  const sockaddr_in address = LoopbackAddress(port);
+  return connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
 }
 
-bool RawClient::Send(const std::string& bytes) {
-  size_t sent = 0;
-  while (sent < bytes.size()) {
-    ssize_t n = send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    sent += static_cast<size_t>(n);
-  }
-  return true;
-}
+bool RawClient::Send(const std::string& bytes) { return SendAll(m_fd, bytes); }
 
 void RawClient::Close(bool reset) {
   if (m_fd < 0) return;
@@ -68,9 +48,9 @@ void RawClient::Close(bool reset) {
 }
 
 bool RawClient::ReadFor(double seconds, std::string* out) {
-  const double end = Now() + seconds;
+  const Deadline deadline(seconds);
   char buffer[4096];
-  while (Now() < end) {
+  while (!deadline.Passed()) {
     pollfd p{m_fd, POLLIN, 0};
     if (poll(&p, 1, 20) <= 0) continue;
     ssize_t n = recv(m_fd, buffer, sizeof(buffer), 0);
@@ -89,14 +69,6 @@ std::string RawClient::Receive(double seconds) {
   std::string out;
   ReadFor(seconds, &out);
   return out;
-}
-
-std::string Frame(unsigned short opcode, const std::string& body) {
-  return Frame(static_cast<unsigned short>(body.size() + 4), opcode, body);
-}
-
-std::string Frame(unsigned short length, unsigned short opcode, const std::string& body) {
-  return Le16(length) + Le16(opcode) + body;
 }
 
 std::string FullBlock(float x, float y, float z, float dx, float dy, float dz) {
@@ -120,22 +92,4 @@ Usage UsageOf(pid_t pid) {
     closedir(fds);
   }
   return usage;
-}
-
-pid_t FindProcess(const std::string& argument) {
-  DIR* proc = opendir("/proc");
-  if (!proc) return -1;
-  pid_t found = -1;
-  while (dirent* entry = readdir(proc)) {
-    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-    if (pid <= 0) continue;
-    std::ifstream in("/proc/" + std::string(entry->d_name) + "/cmdline");
-    const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (cmdline.find(argument) != std::string::npos) {
-      found = pid;
-      break;
-    }
-  }
-  closedir(proc);
-  return found;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WireFrames.h"
+
 #include <sys/types.h>
 
 #include <string>
@@ -31,9 +33,6 @@ private:
   int m_fd = -1;
 };
 
-// One frame: length (header included), opcode, body.
-std::string Frame(unsigned short opcode, const std::string& body);
-std::string Frame(unsigned short length, unsigned short opcode, const std::string& body);
 // A movement-state block with all four bits.
 std::string FullBlock(float x, float y, float z, float dx, float dy, float dz);
 
@@ -43,5 +42,3 @@ struct Usage {
   int descriptors = -1;
 };
 Usage UsageOf(pid_t pid);
-// The process whose command line names `argument`; -1 when there is none.
-pid_t FindProcess(const std::string& argument);

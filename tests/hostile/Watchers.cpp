@@ -1,5 +1,6 @@
 #include "Watchers.h"
 
+#include "Deadline.h"
 #include "GameMessages.h"
 
 #include <chrono>
@@ -10,11 +11,6 @@
 #include <thread>
 
 namespace {
-
-double Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 bool Inside(const BkVector3& viewer, const BkVector3& other, float radius) {
   return std::fabs(other.x - viewer.x) < radius && std::fabs(other.z - viewer.z) < radius;
@@ -99,11 +95,11 @@ void Watchers::Pump() {
 }
 
 bool Watchers::PumpUntil(const std::function<bool()>& done, double seconds) {
-  const double end = Now() + seconds;
+  const Deadline deadline(seconds);
   for (;;) {
     Pump();
     if (done()) return true;
-    if (Now() >= end || Faulted()) return false;
+    if (deadline.Passed() || Faulted()) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }

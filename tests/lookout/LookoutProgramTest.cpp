@@ -1,6 +1,4 @@
 // The program itself, started as a person would, against a stand-in region server.
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -51,11 +49,12 @@ TEST_F(LookoutProgramTest, RealWindowUnderXvfbRendersAndQuitsOnEscape) {
     std::remove(png.c_str());
     // Under the leak checker the X11 and GLX libraries report what they keep after SDL unloads
     // them; the off-screen run above checks the program's own memory.
-    const std::string line = "LOOKOUT_FRAMES=30 LOOKOUT_PNG=" + png + " LOOKOUT_PORT=" + std::to_string(server.Port()) +
-                             " ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1024x768x24' " + m_program;
-    const int status = std::system(line.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const ProgramRun run = StartProgram("xvfb-run",
+                                        {Setting("LOOKOUT_FRAMES", "30"), Setting("LOOKOUT_PNG", png),
+                                         Setting("LOOKOUT_PORT", std::to_string(server.Port())),
+                                         Setting("ASAN_OPTIONS", "detect_leaks=0")},
+                                        {"-a", "-s", "-screen 0 1024x768x24", m_program});
+    ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_FALSE(server.Received().empty());
     Picture picture;
     ASSERT_TRUE(picture.Load(png));

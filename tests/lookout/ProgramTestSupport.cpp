@@ -1,52 +1,30 @@
 #include "ProgramTestSupport.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
+#include "ChildProcess.h"
 #include "GfxContext.h"
 #include "GpuTestSupport.h"
+#include "TextFile.h"
 
-extern char** environ;
-
-ProgramRun StartProgram(const std::string& program, const std::vector<std::string>& settings) {
-    const std::string errFile = TempPath("stderr.txt");
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.push_back(*e);
-    env.insert(env.end(), settings.begin(), settings.end());
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(&e[0]);
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv = {const_cast<char*>(program.c_str()), nullptr};
-    pid_t pid = 0;
+ProgramRun StartProgram(const std::string& program, const std::vector<std::string>& settings,
+                        const std::vector<std::string>& arguments) {
+    ChildLaunch launch;
+    launch.program = program;
+    launch.arguments = arguments;
+    launch.settings = settings;
+    launch.errors = TempPath("stderr.txt");
+    ChildProcess child(launch);
     ProgramRun run;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) return run;
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
-        if (waited == 6000) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the program did not end";
-        }
-        usleep(10000);
+    if (!child.Started()) return run;
+    if (!child.WaitForEnd(60)) {
+        child.Kill();
+        ADD_FAILURE() << "the program did not end";
     }
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::ifstream in(errFile);
-    std::ostringstream text;
-    text << in.rdbuf();
-    run.errors = text.str();
-    std::remove(errFile.c_str());
+    run.status = child.Exited() ? child.ExitStatus() : 128 + child.TermSignal();
+    run.errors = ReadFile(launch.errors);
+    std::remove(launch.errors.c_str());
     return run;
 }
 

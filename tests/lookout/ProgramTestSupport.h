@@ -16,7 +16,8 @@ struct ProgramRun {
 };
 
 // Starts the program with extra NAME=value environment settings and waits at most 60 s for it.
-ProgramRun StartProgram(const std::string& program, const std::vector<std::string>& settings);
+ProgramRun StartProgram(const std::string& program, const std::vector<std::string>& settings,
+                        const std::vector<std::string>& arguments = {});
 
 std::string Setting(const char* name, const std::string& value);
 

@@ -1,32 +1,18 @@
 #include "ServerProcess.h"
 
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <stdexcept>
-#include <sys/wait.h>
-#include <thread>
+#include "Deadline.h"
+#include "TextFile.h"
+
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
 
-namespace {
-
-const int kStillRunning = -2;
-
-double Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-int StatusOf(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
-
-}  // namespace
-
-ServerProcess::ServerProcess() : m_pid(-1), m_status(kStillRunning) {
+ServerProcess::ServerProcess() {
   char pattern[] = "/tmp/zonekeep_test_XXXXXX";
   if (!mkdtemp(pattern)) {
     throw std::runtime_error("mkdtemp failed");
@@ -35,12 +21,9 @@ ServerProcess::ServerProcess() : m_pid(-1), m_status(kStillRunning) {
 }
 
 ServerProcess::~ServerProcess() {
-  if (m_pid > 0 && m_status == kStillRunning) {
-    kill(m_pid, SIGKILL);
-    waitpid(m_pid, nullptr, 0);
-  }
+  m_program.reset();  // before its files go
   std::remove((m_dir + "/test.xml").c_str());
-  std::remove((m_dir + "/out.txt").c_str());
+  std::remove(OutputFile().c_str());
   rmdir(m_dir.c_str());
 }
 
@@ -52,22 +35,18 @@ void ServerProcess::Start(const std::string& acceptor) {
            "  <logger><default level=\"debug\"><console/></default></logger>\n"
         << "  <acceptor>" << acceptor << "</acceptor>\n</Zonekeep>\n";
   }
-  Launch(("--config=" + config).c_str());
+  Launch({"--config=" + config});
 }
 
-void ServerProcess::StartShipped() { Launch(nullptr); }
+void ServerProcess::StartShipped() { Launch({}); }
 
-void ServerProcess::Launch(const char* argument) {
-  const std::string output = m_dir + "/out.txt";
-  m_status = kStillRunning;
-  m_pid = fork();
-  if (m_pid == 0) {
-    int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, STDOUT_FILENO);
-    dup2(fd, STDERR_FILENO);
-    execl(ZONEKEEP_PROGRAM, ZONEKEEP_PROGRAM, argument, static_cast<char*>(nullptr));
-    _exit(127);
-  }
+void ServerProcess::Launch(const std::vector<std::string>& arguments) {
+  ChildLaunch launch;
+  launch.program = ZONEKEEP_PROGRAM;
+  launch.arguments = arguments;
+  launch.output = launch.errors = OutputFile();
+  m_program.reset();  // the one before has gone before the next one writes the output
+  m_program.reset(new ChildProcess(launch));
 }
 
 bool ServerProcess::StartListening() {
@@ -75,26 +54,17 @@ bool ServerProcess::StartListening() {
   return WaitForOutput("acceptor is listening at ");
 }
 
-std::string ServerProcess::Output() const {
-  std::ifstream in(m_dir + "/out.txt");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string ServerProcess::Output() const { return ReadFile(OutputFile()); }
 
 bool ServerProcess::WaitForOutput(const std::string& text, double seconds) {
-  const double end = Now() + seconds;
-  while (Now() < end) {
+  const Deadline deadline(seconds);
+  while (m_program && !deadline.Passed()) {
+    const bool ended = !m_program->Running();
+    // Once it has ended, one last look at what it wrote.
     if (Output().find(text) != std::string::npos) {
       return true;
     }
-    if (m_status == kStillRunning) {
-      int raw = 0;
-      if (waitpid(m_pid, &raw, WNOHANG) == m_pid) {
-        m_status = StatusOf(raw);
-        continue;  // one last look at what it wrote
-      }
-    } else {
+    if (ended) {
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -103,24 +73,12 @@ bool ServerProcess::WaitForOutput(const std::string& text, double seconds) {
 }
 
 int ServerProcess::Stop(int signal, double seconds) {
-  if (m_status == kStillRunning) {
-    kill(m_pid, signal);
+  if (m_program) {
+    m_program->Signal(signal);
   }
   return Wait(seconds);
 }
 
 int ServerProcess::Wait(double seconds) {
-  const double end = Now() + seconds;
-  while (m_status == kStillRunning) {
-    int raw = 0;
-    if (waitpid(m_pid, &raw, WNOHANG) == m_pid) {
-      m_status = StatusOf(raw);
-      break;
-    }
-    if (Now() >= end) {
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return m_status;
+  return m_program && m_program->WaitForEnd(seconds) ? m_program->ExitStatus() : -1;
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "ChildProcess.h"
 #include "ReservedPort.h"
 
-#include <string>
 #include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 // Runs the real Zonekeep program with a configuration of the test's own, its console output
 // captured in a file.
@@ -32,16 +36,18 @@ public:
   // Waits for the program to end by itself; the exit status as above.
   int Wait(double seconds = 20.0);
 
+  // The program last started; -1 before the first start.
+  pid_t Pid() const { return m_program ? m_program->Pid() : -1; }
   // A port held for this server from construction on: nothing else takes it, and the program can
   // listen on it.
   unsigned short Port() const { return m_port.Port(); }
   const std::string& Directory() const { return m_dir; }
 
 private:
-  void Launch(const char* argument);
+  void Launch(const std::vector<std::string>& arguments);
+  std::string OutputFile() const { return m_dir + "/out.txt"; }
 
-  pid_t m_pid;
-  int m_status;
+  std::unique_ptr<ChildProcess> m_program;
   ReservedPort m_port;
   std::string m_dir;
 };
