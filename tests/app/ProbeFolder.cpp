@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <fstream>
@@ -17,33 +16,24 @@ namespace fs = std::filesystem;
 const char kConsoleConfig[] =
     "<config><logger><default level=\"info\"><console/></default></logger></config>";
 
-ProbeFolder::ProbeFolder(const fs::path& under) {
-  std::string pattern = (under / "bkappXXXXXX").string();
-  if (mkdtemp(pattern.data())) {
-    m_dir = pattern;
-    fs::copy_file(APP_PROBE_PATH, m_dir / "apptest");
-  }
-}
-
-ProbeFolder::~ProbeFolder() {
-  std::error_code ignored;
-  fs::remove_all(m_dir, ignored);
+ProbeFolder::ProbeFolder(const fs::path& under) : m_dir("bkapp", under.string()) {
+  fs::copy_file(APP_PROBE_PATH, Dir() / "apptest");
 }
 
 void ProbeFolder::Write(const std::string& name, const std::string& text) const {
-  std::ofstream(m_dir / name, std::ios::binary) << text;
+  std::ofstream(Dir() / name, std::ios::binary) << text;
 }
 
 Outcome ProbeFolder::Run(const std::vector<std::string>& args,
                          const std::function<void(pid_t)>& whenRunning,
                          const std::vector<std::string>& settings) const {
   ChildLaunch launch;
-  launch.program = (m_dir / "apptest").string();
+  launch.program = (Dir() / "apptest").string();
   launch.arguments = args;
   launch.settings = settings;
   launch.directory = "/";
-  launch.output = (m_dir / "stdout.txt").string();
-  launch.errors = (m_dir / "stderr.txt").string();
+  launch.output = (Dir() / "stdout.txt").string();
+  launch.errors = (Dir() / "stderr.txt").string();
   ChildProcess probe(launch);
   Outcome outcome;
   if (!probe.Started()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TempDir.h"
+
 #include <sys/types.h>
 
 #include <filesystem>
@@ -21,11 +23,10 @@ struct Outcome {
 class ProbeFolder {
 public:
   explicit ProbeFolder(const std::filesystem::path& under = std::filesystem::temp_directory_path());
-  ~ProbeFolder();
   ProbeFolder(const ProbeFolder&) = delete;
   ProbeFolder& operator=(const ProbeFolder&) = delete;
 
-  const std::filesystem::path& Dir() const { return m_dir; }
+  std::filesystem::path Dir() const { return m_dir.Path(); }
   void Write(const std::string& name, const std::string& text) const;
 
   // Runs the probe with args and the NAME=value settings in its environment until it ends
@@ -35,7 +36,7 @@ public:
               const std::vector<std::string>& settings = {}) const;
 
 private:
-  std::filesystem::path m_dir;
+  TempDir m_dir;
 };
 
 // Each text appears in out, in this order.

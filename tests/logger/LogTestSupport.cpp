@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -56,27 +54,6 @@ BkLogRecord MakeRecord(BkLogger* logger, int level, const std::string& message, 
   record.time = time;
   record.localTime = BkLocalTime(time);
   return record;
-}
-
-TempDir::TempDir() {
-  char pattern[] = "/tmp/bklog-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  if (!made) ADD_FAILURE() << "mkdtemp failed";
-  m_path = made ? made : "/tmp";
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  if (m_path != "/tmp") std::filesystem::remove_all(m_path, ignored);
-}
-
-std::vector<std::string> TempDir::Files() const {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(m_path)) {
-    if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 void RecordingHandler::Handle(const BkLogRecord& record) {

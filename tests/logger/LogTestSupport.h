@@ -2,6 +2,7 @@
 
 #include "BkLogHandler.h"
 #include "BkLogRecord.h"
+#include "TempDir.h"
 #include "TextFile.h"
 
 #include <cstdint>
@@ -26,21 +27,6 @@ public:
 };
 
 BkLogRecord MakeRecord(BkLogger* logger, int level, const std::string& message, int64_t time);
-
-// A fresh directory under /tmp, removed with everything in it at scope end.
-class TempDir {
-public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& Path() const { return m_path; }
-  // The names of the files in the directory, sorted.
-  std::vector<std::string> Files() const;
-
-private:
-  std::string m_path;
-};
 
 // Captures the standard output and error streams for the scope.
 class CapturedConsole {

@@ -3,32 +3,18 @@
 #include "Deadline.h"
 #include "TextFile.h"
 
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <stdexcept>
 #include <thread>
 
-ServerProcess::ServerProcess() {
-  char pattern[] = "/tmp/zonekeep_test_XXXXXX";
-  if (!mkdtemp(pattern)) {
-    throw std::runtime_error("mkdtemp failed");
-  }
-  m_dir = pattern;
-}
+ServerProcess::ServerProcess() : m_dir("zonekeep_test_") {}
 
 ServerProcess::~ServerProcess() {
-  m_program.reset();  // before its files go
-  std::remove((m_dir + "/test.xml").c_str());
-  std::remove(OutputFile().c_str());
-  rmdir(m_dir.c_str());
+  m_program.reset();  // before its folder goes
 }
 
 void ServerProcess::Start(const std::string& acceptor) {
-  const std::string config = m_dir + "/test.xml";
+  const std::string config = Directory() + "/test.xml";
   {
     std::ofstream out(config);
     out << "<?xml version=\"1.0\"?>\n<Zonekeep>\n"

@@ -2,6 +2,7 @@
 
 #include "ChildProcess.h"
 #include "ReservedPort.h"
+#include "TempDir.h"
 
 #include <sys/types.h>
 
@@ -41,13 +42,13 @@ public:
   // A port held for this server from construction on: nothing else takes it, and the program can
   // listen on it.
   unsigned short Port() const { return m_port.Port(); }
-  const std::string& Directory() const { return m_dir; }
+  const std::string& Directory() const { return m_dir.Path(); }
 
 private:
   void Launch(const std::vector<std::string>& arguments);
-  std::string OutputFile() const { return m_dir + "/out.txt"; }
+  std::string OutputFile() const { return Directory() + "/out.txt"; }
 
   std::unique_ptr<ChildProcess> m_program;
   ReservedPort m_port;
-  std::string m_dir;
+  TempDir m_dir;
 };
