@@ -17,8 +17,10 @@ struct LoadResult {
   double seconds = 0;
   double serverCpu = 0;  // CPU seconds the server's thread used inside the measured time
   bool ok = false;       // every connection was made and every echo was intact
-  double Rate() const { return seconds > 0 ? frames / seconds : 0; }
-  double FramesPerCpuSecond() const { return serverCpu > 0 ? frames / serverCpu : 0; }
+  double Rate() const { return seconds > 0 ? static_cast<double>(frames) / seconds : 0; }
+  double FramesPerCpuSecond() const {
+    return serverCpu > 0 ? static_cast<double>(frames) / serverCpu : 0;
+  }
 };
 
 // `mark` is called right when the measured time starts and right when it ends.

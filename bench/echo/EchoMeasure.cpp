@@ -24,7 +24,7 @@ LoadResult Measure(unsigned short port, const LoadOptions& options, const std::f
   LoadResult result = RunLoad(port, options, [&] {
     timespec ts{};
     clock_gettime(cpuClock, &ts);
-    if (at < 2) marks[at++] = ts.tv_sec + ts.tv_nsec / 1e9;
+    if (at < 2) marks[at++] = static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
   });
   result.serverCpu = marks[1] - marks[0];
   stop();

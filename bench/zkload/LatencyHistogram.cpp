@@ -42,7 +42,8 @@ void LatencyHistogram::Merge(const LatencyHistogram& other) {
 
 std::uint64_t LatencyHistogram::Percentile(double percent) const {
   if (m_count == 0) return 0;
-  const double wanted = std::ceil(std::clamp(percent, 0.0, 100.0) / 100.0 * m_count);
+  const double wanted =
+      std::ceil(std::clamp(percent, 0.0, 100.0) / 100.0 * static_cast<double>(m_count));
   const std::uint64_t rank = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(wanted));
   std::uint64_t seen = 0;
   for (unsigned i = 0; i < kBuckets; ++i) {

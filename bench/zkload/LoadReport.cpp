@@ -38,7 +38,8 @@ std::string FormatSecond(unsigned second, unsigned clients, const LoadStats& s) 
                 FrameKindName(FRAME_CREATED),
                 static_cast<unsigned long long>(s.frames[FRAME_CREATED]),
                 FrameKindName(FRAME_OTHER), static_cast<unsigned long long>(s.frames[FRAME_OTHER]),
-                s.bytesIn / 1024.0, s.bytesOut / 1024.0, Millis(s.echo.Percentile(50)),
+                static_cast<double>(s.bytesIn) / 1024.0, static_cast<double>(s.bytesOut) / 1024.0,
+                Millis(s.echo.Percentile(50)),
                 Millis(s.echo.Percentile(99)), Millis(s.echo.Max()),
                 static_cast<unsigned long long>(s.lost));
   return line;

@@ -169,7 +169,8 @@ void GameSession::UpdateInput(const IInputState& input) {
     const POINT cursor = input.GetCursor();
     if (input.IsHeld(InputKey::RightButton) && (cursor.x != m_lastCursor.x || cursor.y != m_lastCursor.y)) {
         const BkVector3 target = m_player->GetPosition() + kFollowLift;
-        m_camera->Orbit((cursor.x - m_lastCursor.x) / 100.0f, (cursor.y - m_lastCursor.y) / 100.0f, ToD3DX(target));
+        m_camera->Orbit(static_cast<float>(cursor.x - m_lastCursor.x) / 100.0f,
+                        static_cast<float>(cursor.y - m_lastCursor.y) / 100.0f, ToD3DX(target));
     }
     m_lastCursor = cursor;
 }

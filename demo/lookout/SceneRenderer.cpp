@@ -12,7 +12,7 @@ void DrawFrame(IDirect3DDevice9* device, Camera* camera, int width, int height, 
     D3DXMATRIX view, projection;
     camera->GetViewMatrix(&view);
     device->SetTransform(D3DTS_VIEW, &view);
-    const float aspect = static_cast<float>(width) / height;
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
     D3DXMatrixPerspectiveFovLH(&projection, 0.7853982f, aspect, 1.0f, 2000.0f);
     device->SetTransform(D3DTS_PROJECTION, &projection);
     device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);

@@ -108,7 +108,7 @@ FILE* OpenRegularFile(const char* path) {
   return file;
 }
 
-enum class FileRead { kRead, kCannotOpen, kTooLarge };
+enum class FileRead { kRead, kCannotOpen, kTooBig };
 
 // The whole file into text.
 FileRead ReadRegularFile(const char* path, std::string* text) {
@@ -120,7 +120,7 @@ FileRead ReadRegularFile(const char* path, std::string* text) {
   size_t got = 0;
   while ((got = std::fread(chunk, 1, sizeof(chunk), file.get())) > 0) {
     if (text->size() + got > BkXmlDocument::kMaxTextSize) {
-      return FileRead::kTooLarge;
+      return FileRead::kTooBig;
     }
     text->append(chunk, got);
   }
@@ -215,7 +215,7 @@ bool BkXmlDocument::LoadFromFile(const char* path) {
       case FileRead::kCannotOpen:
         m_lastError = CannotOpenText();
         return false;
-      case FileRead::kTooLarge:
+      case FileRead::kTooBig:
         m_lastError = kTooLarge;
         return false;
       case FileRead::kRead:

@@ -164,7 +164,8 @@ TEST_F(HostileTest, FramesOfImpossibleLengthsOrOpcodeZeroEndTheirConnection) {
 TEST_F(HostileTest, UnknownOpcodesAreIgnoredAndTheConnectionServed) {
   RawClient hostile;
   ASSERT_TRUE(hostile.Connect(m_server.Port()));
-  for (unsigned short opcode : {1, 29999, 30000, 30002, 30013, 30014, 30015, 41000, 65535}) {
+  const unsigned short opcodes[] = {1, 29999, 30000, 30002, 30013, 30014, 30015, 41000, 65535};
+  for (unsigned short opcode : opcodes) {
     ASSERT_TRUE(hostile.Send(Frame(opcode, std::string(opcode % 40, '\x7f'))));
   }
   // Still served: a player request after them is answered.
@@ -411,7 +412,7 @@ TEST(HostileLeakTest, AServerRunWithClientsComingAndGoingStopsWithoutALeak) {
       Report created;
       std::vector<Report> inView;
       ASSERT_TRUE(clients.back()->Join(&created, &inView));
-      clients.back()->SendMove(Brask::kFullMoveState, BkVector3(100.0f * i, 25, 50), BkVector3());
+      clients.back()->SendMove(Brask::kFullMoveState, BkVector3(100.0f * static_cast<float>(i), 25, 50), BkVector3());
     }
     clients.back()->PumpFor(0.3);
   }

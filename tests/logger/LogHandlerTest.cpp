@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         RollCase{"SingleNeverRolls", LOG_POLICY_SINGLE | LOG_POLICY_DAILY, kWednesday,
                  {UtcTime(2013, 1, 1, 0, 0, 0), UtcTime(2011, 1, 1, 0, 0, 0)},
                  {{"Zonekeep.log", "0\n1\n"}}}),
-    [](const ::testing::TestParamInfo<RollCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<RollCase>& tested) { return tested.param.name; });
 
 TEST(FileLogHandlerTest, ARestartAppendsToTheExistingFile) {
   ScopedLogClock clock(kWednesday);

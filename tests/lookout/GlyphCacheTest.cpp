@@ -89,8 +89,8 @@ TEST_P(GlyphCacheTest, ABoxSmallerThanTheLineCutsTheRectangles) {
 
 INSTANTIATE_TEST_SUITE_P(Fonts, GlyphCacheTest,
                          ::testing::Values(Font{"宋体", 12}, Font{"Arial", 40}, Font{"DejaVu Sans", 9}),
-                         [](const ::testing::TestParamInfo<Font>& info) {
-                             return "Height" + std::to_string(info.param.height);
+                         [](const ::testing::TestParamInfo<Font>& tested) {
+                             return "Height" + std::to_string(tested.param.height);
                          });
 
 TEST(GlyphAtlasTest, GrowsKeepingEveryPlaceAndReportsTheRowsWritten) {

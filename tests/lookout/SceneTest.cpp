@@ -229,7 +229,7 @@ TEST_F(SceneReferenceTest, ASteadyFrameLoadsNoGlyphAndSetsOnlyWhatChanges) {
 
     // Each further entity costs its two passes and its label, and no other call.
     for (int id = 200; id < 204; ++id) {
-        Deliver(Report(Brask::MSG_ENTER_VIEW, id, BkVector3(id - 230.0f, 20, 50), BkVector3()));
+        Deliver(Report(Brask::MSG_ENTER_VIEW, id, BkVector3(static_cast<float>(id) - 230.0f, 20, 50), BkVector3()));
     }
     const LibraryCalls more = SteadyFrame() - frame;
     const std::map<std::string, long> perEntity = {{"glPolygonMode", 2}, {"glUniform4fv", 2}, {"glDrawElements", 2},

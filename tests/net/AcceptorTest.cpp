@@ -28,8 +28,8 @@ struct Ledger {
 };
 
 struct Session : RecordingSocket {
-  Session(BkIOReactor* reactor, Ledger* ledger, BkSocketAcceptor** acceptor)
-      : RecordingSocket(reactor), ledger(ledger), acceptor(acceptor) {
+  Session(BkIOReactor* reactor, Ledger* sessions, BkSocketAcceptor** owner)
+      : RecordingSocket(reactor), ledger(sessions), acceptor(owner) {
     ++ledger->created;
     ledger->alive.push_back(this);
   }
@@ -257,8 +257,8 @@ TEST_F(AcceptorFixture, DescriptorsAreCloseOnExecAndAcceptedOnesKeepAlive) {
 double CpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 TEST_F(AcceptorFixture, RunningOutOfDescriptorsPausesInsteadOfSpinning) {

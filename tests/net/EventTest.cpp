@@ -12,10 +12,10 @@ namespace {
 
 // Counts what its events report; its timer stops the loop.
 struct Holder {
-  explicit Holder(BkIOReactor* reactor)
-      : reactor(reactor),
-        timer(reactor, reactor->NewTimer(nullptr, nullptr)),
-        readable(reactor, reactor->NewEvent(0, 0, nullptr, nullptr)) {}
+  explicit Holder(BkIOReactor* loop)
+      : reactor(loop),
+        timer(loop, loop->NewTimer(nullptr, nullptr)),
+        readable(loop, loop->NewEvent(0, 0, nullptr, nullptr)) {}
 
   void OnTimer() {
     ++timerCalls;

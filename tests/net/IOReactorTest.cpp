@@ -36,7 +36,7 @@ void OnProbe(int, short, void* arg) {
 }
 
 struct Timer {
-  Timer(BkIOReactor& reactor, Probe& probe) : reactor(reactor) {
+  Timer(BkIOReactor& loop, Probe& probe) : reactor(loop) {
     ev = reactor.NewTimer(nullptr, nullptr);
     probe.reactor = &reactor;
     probe.self = ev;
@@ -100,7 +100,8 @@ TEST(IOReactor, TimerIntervals) {
   timeval expiry, now;
   ASSERT_TRUE(event_pending(timer.ev, EV_TIMEOUT, &expiry));
   gettimeofday(&now, nullptr);
-  double left = (expiry.tv_sec - now.tv_sec) + (expiry.tv_usec - now.tv_usec) / 1e6;
+  double left = static_cast<double>(expiry.tv_sec - now.tv_sec) +
+                static_cast<double>(expiry.tv_usec - now.tv_usec) / 1e6;
   EXPECT_GT(left, 3.5);
   EXPECT_LE(left, 4.6);
   EXPECT_TRUE(reactor.DelTimer(timer.ev));

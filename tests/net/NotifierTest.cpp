@@ -11,7 +11,7 @@
 namespace {
 
 struct CountingNotifier : BkIONotifier {
-  explicit CountingNotifier(BkIOReactor* reactor) : BkIONotifier(reactor) {}
+  explicit CountingNotifier(BkIOReactor* loop) : BkIONotifier(loop) {}
   void OnNotify() override {
     ++calls;
     if (stopLoop) reactor->Stop(0);

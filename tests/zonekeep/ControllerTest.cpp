@@ -183,6 +183,6 @@ INSTANTIATE_TEST_SUITE_P(
                     LookAtCase{"BarelyAbove", {0, 0, 0}, {0, 1e-7f, 1}, {0, 0, 0}},
                     LookAtCase{"Itself", {3, 4, 5}, {3, 4, 5}, {0, 0, 0}},
                     LookAtCase{"Behind", {1, 0, 1}, {1, 0, 0}, {0, kPi, 0}}),
-    [](const testing::TestParamInfo<LookAtCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<LookAtCase>& tested) { return tested.param.name; });
 
 }  // namespace

@@ -506,6 +506,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StartCase{"AnyAddress", "0.0.0.0", "acceptor is listening at 0.0.0.0:", false},
                     StartCase{"EmptyAddress", "", "init acceptor address error.", true},
                     StartCase{"ForeignAddress", "192.0.2.1", "acceptor listen error.", true}),
-    [](const testing::TestParamInfo<StartCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<StartCase>& tested) { return tested.param.name; });
 
 }  // namespace

@@ -130,6 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
                  kOldDirection},
         MoveCase{"InfiniteDirection", Block(15, {1, 2, 3, 0, kInf, 0}), false, kOldPosition,
                  kOldDirection}),
-    [](const testing::TestParamInfo<MoveCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<MoveCase>& tested) { return tested.param.name; });
 
 }  // namespace

@@ -125,11 +125,12 @@ int ID3DXFont::DrawTextA(ID3DXSprite* sprite, const char* text, int count, RECT*
     const float flip = target->IsTextureTarget() ? -1.0f : 1.0f;
     const float aw = static_cast<float>(m_textureWidth), ah = static_cast<float>(m_textureHeight);
     m_vertices.clear();
+    const auto f = [](long v) { return static_cast<float>(v); };
     for (const GfxTextQuad& q : m_quads) {
-        const float x0 = 2.0f * (x + q.x) / tw - 1.0f, x1 = 2.0f * (x + q.x + q.width) / tw - 1.0f;
-        const float y0 = (1.0f - 2.0f * (y + q.y) / th) * flip, y1 = (1.0f - 2.0f * (y + q.y + q.height) / th) * flip;
-        const float u0 = q.source.x / aw, u1 = (q.source.x + q.width) / aw;
-        const float v0 = q.source.y / ah, v1 = (q.source.y + q.height) / ah;
+        const float x0 = 2.0f * f(x + q.x) / tw - 1.0f, x1 = 2.0f * f(x + q.x + q.width) / tw - 1.0f;
+        const float y0 = (1.0f - 2.0f * f(y + q.y) / th) * flip, y1 = (1.0f - 2.0f * f(y + q.y + q.height) / th) * flip;
+        const float u0 = f(q.source.x) / aw, u1 = f(q.source.x + q.width) / aw;
+        const float v0 = f(q.source.y) / ah, v1 = f(q.source.y + q.height) / ah;
         m_vertices.insert(m_vertices.end(),
                           {x0, y0, u0, v0, x1, y0, u1, v0, x1, y1, u1, v1, x0, y0, u0, v0, x1, y1, u1, v1, x0, y1, u0, v1});
     }
@@ -139,9 +140,7 @@ int ID3DXFont::DrawTextA(ID3DXSprite* sprite, const char* text, int count, RECT*
 
     GfxGlState& gl = device->GlState();
     gl.UseProgram(m_program);
-    const float rgba[4] = {((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
-                           ((color >> 24) & 0xFF) / 255.0f};
-    m_color.SetVec4(rgba);
+    m_color.SetVec4(D3DXCOLOR(color));
     gl.BindSampler(0);
     gl.BindTexture(m_texture);
     gl.SetPolygonMode(GL_FILL);

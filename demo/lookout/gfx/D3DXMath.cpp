@@ -3,11 +3,14 @@
 #include <cmath>
 #include <utility>
 
+namespace {
+
+float Channel(D3DCOLOR argb, int shift) { return static_cast<float>((argb >> shift) & 0xFF) / 255.0f; }
+
+}  // namespace
+
 D3DXCOLOR::D3DXCOLOR(D3DCOLOR argb)
-    : r(((argb >> 16) & 0xFF) / 255.0f),
-      g(((argb >> 8) & 0xFF) / 255.0f),
-      b((argb & 0xFF) / 255.0f),
-      a(((argb >> 24) & 0xFF) / 255.0f) {}
+    : r(Channel(argb, 16)), g(Channel(argb, 8)), b(Channel(argb, 0)), a(Channel(argb, 24)) {}
 
 D3DXMATRIX D3DXMATRIX::operator*(const D3DXMATRIX& o) const {
     D3DXMATRIX r;
