@@ -25,9 +25,23 @@ float Reflect(float v, float size, float* dir) {
   return v;
 }
 
+Trace MakeCrowd(const Workload& w) {
+  Trace trace;
+  TraceTick enter, leave;
+  for (int id = 1; id <= w.crowd; ++id) {
+    enter.enters.push_back({TraceOp::ENTER, id, w.size / 2, w.size / 2});
+    leave.leaves.push_back({TraceOp::LEAVE, id, 0, 0});
+  }
+  trace.ticks.push_back(std::move(enter));
+  trace.ticks.push_back(std::move(leave));
+  trace.maxId = w.crowd;
+  return trace;
+}
+
 }  // namespace
 
 Trace MakeTrace(const Workload& w, unsigned seed) {
+  if (w.crowd > 0) return MakeCrowd(w);
   std::mt19937 rng(seed);
   std::uniform_real_distribution<float> coord(0.0f, w.size);
   std::uniform_real_distribution<float> angle(0.0f, 6.2831853f);
@@ -45,11 +59,11 @@ Trace MakeTrace(const Workload& w, unsigned seed) {
     TraceTick tick;
     for (int c = 0; c < w.churnPerTick && !walkers.empty(); ++c) {
       const std::size_t victim = std::uniform_int_distribution<std::size_t>(0, walkers.size() - 1)(rng);
-      tick.churn.push_back({TraceOp::LEAVE, walkers[victim].id, 0, 0});
+      tick.leaves.push_back({TraceOp::LEAVE, walkers[victim].id, 0, 0});
       walkers[victim] = walkers.back();
       walkers.pop_back();
     }
-    for (int c = 0; c < w.churnPerTick; ++c) tick.churn.push_back(spawn());
+    for (int c = 0; c < w.churnPerTick; ++c) tick.enters.push_back(spawn());
     for (Walker& wk : walkers) {
       if (chance(rng) < w.teleportShare) {
         wk.x = coord(rng);
