@@ -3,7 +3,6 @@
 #include "Entity.h"
 #include "UpdateManager.h"
 
-#include <algorithm>
 #include <cassert>
 #include <set>
 #include <sstream>
@@ -59,8 +58,7 @@ ViewPoint::ViewPoint(Entity* entity)
     : m_entity(entity),
       m_node(nullptr),
       m_trigger(nullptr),
-      m_dirty(false),
-      m_observerCursor(nullptr) {
+      m_dirty(false) {
   m_node = new ViewPointRangeListNode(this);
 }
 
@@ -95,19 +93,11 @@ void ViewPoint::Leave() {
 }
 
 void ViewPoint::AddObserver(ViewPoint* viewer) {
-  if (std::find(m_observers.begin(), m_observers.end(), viewer) != m_observers.end()) return;
-  m_observers.push_back(viewer);
-  viewer->m_entity->OnEnterView(m_entity);
+  if (m_observers.Insert(viewer)) viewer->m_entity->OnEnterView(m_entity);
 }
 
 void ViewPoint::RemoveObserver(ViewPoint* viewer) {
-  auto it = std::find(m_observers.begin(), m_observers.end(), viewer);
-  if (it == m_observers.end()) return;
-  const std::size_t index = static_cast<std::size_t>(it - m_observers.begin());
-  m_observers.erase(it);
-  // Keep a running ForEachObserver on the observer after the erased one (wraps below 0 on purpose).
-  if (m_observerCursor && index <= *m_observerCursor) --*m_observerCursor;
-  viewer->m_entity->OnLeaveView(m_entity);
+  if (m_observers.Erase(viewer)) viewer->m_entity->OnLeaveView(m_entity);
 }
 
 void ViewPoint::SetPosition(const BkVector3& position) {
@@ -141,11 +131,12 @@ void ViewPoint::OnRemoved() {
 }
 
 void ViewPoint::ForEachObserver(void (Entity::*fn)(Entity* other)) {
-  std::size_t* outer = m_observerCursor;
-  std::size_t i = 0;
-  m_observerCursor = &i;
-  for (; i < m_observers.size(); ++i) (m_observers[i]->m_entity->*fn)(m_entity);
-  m_observerCursor = outer;
+  // Pinned, observers that leave during the walk become holes and newcomers are appended.
+  m_observers.Pin();
+  for (std::size_t i = 0; i < m_observers.SlotCount(); ++i) {
+    if (ViewPoint* observer = m_observers.SlotAt(i)) (observer->m_entity->*fn)(m_entity);
+  }
+  m_observers.Unpin();
 }
 
 float ViewPoint::GetViewRadius() const { return m_trigger ? m_trigger->GetRange() : 0.0f; }

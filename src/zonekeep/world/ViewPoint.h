@@ -1,12 +1,11 @@
 #pragma once
 
 #include "BkVector3.h"
+#include "InsertionOrderedSet.h"
 #include "RangeTrigger.h"
 #include "Updatable.h"
 
-#include <cstddef>
 #include <string>
-#include <vector>
 
 namespace Brask {
 
@@ -82,7 +81,7 @@ public:
   void ForEachObserver(void (Entity::*fn)(Entity* other));
 
   Entity* GetEntity() const { return m_entity; }
-  const std::vector<ViewPoint*>& GetObservers() const { return m_observers; }
+  const InsertionOrderedSet<ViewPoint*>& GetObservers() const { return m_observers; }
   ViewPointRangeListNode* GetNode() const { return m_node; }
   ViewTrigger* GetTrigger() const { return m_trigger; }
   bool IsDirty() const { return m_dirty; }
@@ -97,12 +96,11 @@ public:
 
 private:
   Entity* m_entity;
-  std::vector<ViewPoint*> m_observers;
+  // In arrival order, which Update's reports follow.
+  InsertionOrderedSet<ViewPoint*> m_observers;
   ViewPointRangeListNode* m_node;
   ViewTrigger* m_trigger;
   bool m_dirty;
-  // Index of the observer that a running ForEachObserver visits; null when none runs.
-  std::size_t* m_observerCursor;
 };
 
 // The view point of an entity node, else null.
