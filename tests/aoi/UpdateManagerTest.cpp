@@ -132,6 +132,39 @@ TEST_F(UpdateManagerTest, AddThenRemoveInOnePassTellsOnRemovedWithoutLinking) {
   manager.Remove(&host);
 }
 
+// An object whose addition is still queued is removed either later in the same pass or from an
+// OnRemoved() while the queue is applied: both ways it is never linked, told OnRemoved() once and,
+// as a view point would, deletes itself there.
+TEST_F(UpdateManagerTest, RemovingAQueuedAdditionTellsOnRemovedInsideAndAfterThePass) {
+  for (bool whileApplying : {false, true}) {
+    SCOPED_TRACE(whileApplying ? "while the queue is applied" : "inside the pass");
+    TakeLog();
+    Probe host("host", &log), leaving("leaving", &log);
+    auto* added = new Probe("added", &log);
+    added->onRemoved = [added] { delete added; };
+    manager.Add(&leaving);
+    manager.Add(&host);
+    host.onUpdate = [&] {
+      manager.Add(added);
+      if (whileApplying) {
+        manager.Remove(&leaving);
+      } else {
+        manager.Remove(added);
+      }
+    };
+    leaving.onRemoved = [&] { manager.Remove(added); };
+    manager.UpdateAll();
+    const Log expected = whileApplying
+                             ? Log{"host", "leaving", "removed leaving", "removed added", "~added"}
+                             : Log{"host", "leaving", "removed added", "~added"};
+    EXPECT_EQ(TakeLog(), expected);
+    EXPECT_EQ(manager.GetCount(), whileApplying ? 1 : 2);
+    leaving.onRemoved = nullptr;
+    manager.Remove(&host);
+    if (!whileApplying) manager.Remove(&leaving);
+  }
+}
+
 TEST_F(UpdateManagerTest, OnRemovedMayDestroyTheObject) {
   auto* a = new Probe("a", &log);
   a->onRemoved = [a] { delete a; };

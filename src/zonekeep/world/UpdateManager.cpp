@@ -32,9 +32,13 @@ void UpdateManager::Add(Updatable* u) {
 
 void UpdateManager::Remove(Updatable* u) {
   if (!m_updating) {
-    if (u->m_pending != Updatable::PENDING_NONE) Unqueue(u);
-    if (!u->IsLinked()) return;
-    Unlink(u);
+    // Made from inside an OnRemoved() while the queue is applied: the queued change gives way,
+    // and u is told OnRemoved() as it would be at the end of a pass, also when it was never
+    // linked because its addition was still queued.
+    const bool queued = u->m_pending != Updatable::PENDING_NONE;
+    if (queued) Unqueue(u);
+    if (!u->IsLinked() && !queued) return;
+    if (u->IsLinked()) Unlink(u);
     u->OnRemoved();
     return;
   }
