@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <set>
+#include <string>
 #include <thread>
 
 namespace aoitest {
@@ -107,6 +110,67 @@ TEST_F(RegionTest, FinalizeLeavesInIdOrderAndEmptiesTheWorld) {
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   reactor.Dispatch(true);
   EXPECT_EQ(region.GetFrameCount(), 0u);
+}
+
+// What the lists cannot take while a walk reports its crossings, asked from an entered-view
+// report: release builds refuse it whole, so afterwards the world is as if nothing had been asked
+// and Finalize still deletes everything; debug builds stop at it.
+TEST_F(RegionTest, AChangeFromACrossingReportIsRefusedWhole) {
+  struct Case {
+    const char* what;
+    std::function<void(Region*, StubEntity* victim, StubEntity* fresh)> change;
+  };
+  const Case cases[] = {
+      {"destroy", [](Region* r, StubEntity* victim, StubEntity*) { r->DestroyEntity(victim->GetId()); }},
+      {"leave", [](Region*, StubEntity* victim, StubEntity*) { victim->LeaveWorld(); }},
+      {"enter", [](Region*, StubEntity*, StubEntity* fresh) {
+         fresh->EnterWorld(BkVector3(20, 0, 0), BkVector3(), 800);
+       }},
+      {"move", [](Region*, StubEntity* victim, StubEntity*) {
+         victim->SetPosition(BkVector3(10, 0, 0));
+       }},
+      {"radius", [](Region*, StubEntity* victim, StubEntity*) { victim->SetViewRadius(9000); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(region.Initialize(&reactor, 10, 1, 100));
+    StubEntity* watcher = CreateInWorld(0);
+    StubEntity* victim = CreateInWorld(5000);
+    StubEntity* fresh = Create();
+    bool asked = false;
+    watcher->onEnterView = [&](StubEntity*, Brask::Entity*) {
+      if (asked) return;
+      asked = true;
+#ifdef NDEBUG
+      c.change(&region, victim, fresh);
+#else
+      EXPECT_DEATH(c.change(&region, victim, fresh), "crossing report");
+#endif
+    };
+    log.clear();
+    StubEntity* newcomer = CreateInWorld(10);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(ObserverIds(newcomer), std::set<int>{watcher->GetId()});
+    EXPECT_EQ(region.FindEntity(victim->GetId()), victim);
+    EXPECT_TRUE(victim->IsInWorld());
+    EXPECT_EQ(victim->GetPosition(), BkVector3(5000, 0, 0));
+    EXPECT_EQ(victim->GetViewRadius(), 800.0f);
+    EXPECT_FALSE(fresh->IsInWorld());
+    for (const Event& e : log) {
+      EXPECT_FALSE(e.kind == Event::LEAVE_WORLD || e.kind == Event::DESTROYED) << e;
+      EXPECT_FALSE(e.kind == Event::ENTER_WORLD && e.self != newcomer->GetId()) << e;
+    }
+    // The victim's id was not freed: the next one comes from the pool.
+    EXPECT_EQ(Create()->GetId(), 5);
+    std::string why;
+    EXPECT_TRUE(RangeListIsSorted(&why)) << why;
+    log.clear();
+    region.Finalize();
+    int destroyed = 0;
+    for (const Event& e : log) destroyed += e.kind == Event::DESTROYED;
+    EXPECT_EQ(destroyed, 5);
+    Brask::RegisterEntityType(new StubType("Stub", &log));
+  }
 }
 
 TEST_F(RegionTest, ARateAboveAThousandCannotArmTheTick) {

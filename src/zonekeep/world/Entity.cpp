@@ -1,6 +1,7 @@
 #include "Entity.h"
 
 #include "BkMoveState.h"
+#include "RangeList.h"
 #include "ViewPoint.h"
 
 #include <map>
@@ -42,11 +43,14 @@ void Entity::OnEnterWorld() {}
 void Entity::OnLeaveWorld() {}
 
 void Entity::EnterWorld(const BkVector3& position, const BkVector3& direction, float viewRadius) {
+  // Refused whole from a crossing report, before the entity hears of it.
+  if (!MayChangeRangeList()) return;
   m_viewPoint->Enter(position, direction, viewRadius);
   OnEnterWorld();
 }
 
 void Entity::LeaveWorld() {
+  if (!MayChangeRangeList()) return;
   OnLeaveWorld();
   m_leftWorld = true;
   m_viewPoint->Leave();

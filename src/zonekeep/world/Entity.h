@@ -39,6 +39,7 @@ public:
   virtual void OnEnterWorld();
   virtual void OnLeaveWorld();
 
+  // Both are refused whole when asked from a crossing report (see MayChangeRangeList).
   void EnterWorld(const BkVector3& position, const BkVector3& direction, float viewRadius);
   // Outside a world tick the entity is deleted before this returns; inside one, at the end of the
   // tick. Do not touch the entity afterwards.

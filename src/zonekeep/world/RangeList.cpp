@@ -44,9 +44,13 @@ std::string RangeListNode::ToString() const {
   return out.str();
 }
 
+bool MayChangeRangeList() {
+  assert(!RangeListNode::IsWalking() && "changed from a crossing report");
+  return !RangeListNode::IsWalking();
+}
+
 void RangeListNode::Remove() {
-  assert(!s_walking && "range list changed from a crossing report");
-  if (s_walking) return;
+  if (!MayChangeRangeList()) return;
   RemoveX();
   RemoveZ();
 }
@@ -104,8 +108,7 @@ RangeListNode* RangeListNode::Neighbour(const Axis& axis, bool up) const {
 }
 
 void RangeListNode::ShuffleOn(const Axis& axis, float oldKey, float oldX, float oldZ) {
-  assert(!s_walking && "range list changed from a crossing report");
-  if (s_walking) return;
+  if (!MayChangeRangeList()) return;
   const float key = (this->*axis.key)();
   const double moved = static_cast<double>(key) - static_cast<double>(oldKey);
   // A change within the tolerance walks only when it left the node out of order (a tie).
@@ -183,8 +186,7 @@ RangeList::RangeList() : m_head(true), m_tail(false) {
 }
 
 void RangeList::Add(RangeListNode* node) {
-  assert(!RangeListNode::IsWalking() && "range list changed from a crossing report");
-  if (RangeListNode::IsWalking()) return;
+  if (!MayChangeRangeList()) return;
   node->InsertBeforeX(&m_tail);
   node->InsertBeforeZ(&m_tail);
 }

@@ -129,4 +129,8 @@ private:
 // The highest finite float: the key an entity node walks in from and leaves to.
 constexpr float kRangeListEnd = 3.4028235e38f;
 
+// False while a walk reports its crossings: nothing may then change the lists, and a change that
+// would is refused whole by the operation asked for it. Debug builds stop there instead.
+bool MayChangeRangeList();
+
 }  // namespace Brask

@@ -66,8 +66,7 @@ void RangeTrigger::Insert() {
   RangeListNode* nextXNode = m_central->GetNextX();
   RangeListNode* nextZNode = m_central->GetNextZ();
   assert(nextXNode && nextZNode);
-  assert(!RangeListNode::IsWalking() && "range list changed from a crossing report");
-  if (!nextXNode || !nextZNode || RangeListNode::IsWalking()) return;
+  if (!nextXNode || !nextZNode || !MayChangeRangeList()) return;
   m_central->SetGroup(this);
   // Range 0 puts both bounds on the centre's keys, where the upper bound goes first.
   m_upper.InsertBeforeX(m_central);

@@ -2,6 +2,7 @@
 
 #include "BkIOReactor.h"
 #include "Entity.h"
+#include "RangeList.h"
 #include "UpdateManager.h"
 
 #include <algorithm>
@@ -67,6 +68,8 @@ void Region::DestroyEntity(int id) {
   auto it = m_entities.find(id);
   if (it == m_entities.end()) return;
   Entity* entity = it->second;
+  // Refused whole from a crossing report: the entity keeps its id, its place and its table entry.
+  if (entity->IsInWorld() && !MayChangeRangeList()) return;
   m_entities.erase(it);
   Discard(entity);
   FreeId(id);

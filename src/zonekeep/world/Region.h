@@ -34,7 +34,7 @@ public:
   // the type is unknown or no id is free.
   Entity* CreateEntity(const char* typeName);
   // Takes the entity out of the table, then out of the world, and frees its id. Unknown ids do
-  // nothing.
+  // nothing, nor does an entity in the world while a crossing report runs.
   void DestroyEntity(int id);
   Entity* FindEntity(int id) const;
 

@@ -9,16 +9,6 @@
 
 namespace Brask {
 
-namespace {
-
-// Enter, Leave and moves change the range list, which a crossing report must not do.
-bool MayChangeLists() {
-  assert(!RangeListNode::IsWalking() && "the world changed from a crossing report");
-  return !RangeListNode::IsWalking();
-}
-
-}  // namespace
-
 ViewPointRangeListNode::ViewPointRangeListNode(ViewPoint* owner)
     : RangeListNode(TYPE_ENTITY, TIE_ENTITY),
       m_owner(owner),
@@ -66,7 +56,7 @@ ViewPoint::~ViewPoint() { delete m_node; }
 
 void ViewPoint::Enter(const BkVector3& position, const BkVector3& direction, float radius) {
   assert(!m_trigger);
-  if (m_trigger || !MayChangeLists()) return;
+  if (m_trigger || !MayChangeRangeList()) return;
   m_entity->m_position = position;
   m_entity->m_direction = direction;
   m_trigger = new ViewTrigger(this, radius);
@@ -77,7 +67,7 @@ void ViewPoint::Enter(const BkVector3& position, const BkVector3& direction, flo
 
 void ViewPoint::Leave() {
   assert(m_trigger);
-  if (!m_trigger || !MayChangeLists()) return;
+  if (!m_trigger || !MayChangeRangeList()) return;
   m_trigger->Remove();
   BkVector3& position = m_entity->m_position;
   const float oldX = position.x;
@@ -102,7 +92,7 @@ void ViewPoint::RemoveObserver(ViewPoint* viewer) {
 
 void ViewPoint::SetPosition(const BkVector3& position) {
   assert(m_trigger && "moved outside the world");
-  if (!m_trigger || !MayChangeLists()) return;
+  if (!m_trigger || !MayChangeRangeList()) return;
   BkVector3& current = m_entity->m_position;
   if ((position - current).LengthSquared() < 0.0001f) return;
   const float oldX = current.x;
@@ -142,7 +132,7 @@ void ViewPoint::ForEachObserver(void (Entity::*fn)(Entity* other)) {
 float ViewPoint::GetViewRadius() const { return m_trigger ? m_trigger->GetRange() : 0.0f; }
 
 void ViewPoint::SetViewRadius(float radius) {
-  if (m_trigger && MayChangeLists()) m_trigger->SetRange(radius);
+  if (m_trigger && MayChangeRangeList()) m_trigger->SetRange(radius);
 }
 
 void ViewPoint::VisitInRange(float radius, ViewPointVisitor* visitor) {
