@@ -1,27 +1,18 @@
-// Drives the world with a seeded random mix of entries, short steps, steps onto a square's edge
-// and back, long jumps, turns, radius changes, leaves and ticks, and after every step compares who
+// Drives the world with seeded random scenarios (see Scenario.h) and after every step compares who
 // sees whom with a brute-force computation from the coordinates.
-#include "WorldFixture.h"
+#include "Scenario.h"
 
 #include "RangeList.h"
 #include "UpdateManager.h"
 
 #include <algorithm>
-#include <random>
 
 namespace aoitest {
 namespace {
 
 using Pair = std::pair<int, int>;  // (viewer, seen)
 
-// A seed, and where the region lies: far from the origin a float's step is 2, so radii below it
-// put a square's bounds onto its centre's key.
-struct OracleParam {
-  unsigned seed;
-  float origin;
-};
-
-class OracleTest : public WorldTest, public ::testing::WithParamInterface<OracleParam> {
+class OracleTest : public ScenarioTest, public ::testing::WithParamInterface<ScenarioParam> {
 protected:
   // The strict square, with the same float arithmetic as the bounds' keys.
   static bool Sees(const Brask::Entity* viewer, const Brask::Entity* seen) {
@@ -77,133 +68,31 @@ protected:
     m_sees = expected;
   }
 
+  void AfterStep(const char* what) override {
+    Check(what);
+    if (std::string(what) == "tick") {
+      ASSERT_EQ(m_moved, m_wantMoved);
+    }
+  }
+
   // Each entity moved or turned since the last tick is reported to itself and its observers.
-  void Tick() {
-    std::multiset<Pair> want;
+  void BeforeTick() override {
+    m_wantMoved.clear();
     for (int id : m_dirty) {
       auto it = m_entities.find(id);
       if (it == m_entities.end()) continue;
-      want.emplace(id, id);
-      for (int viewer : ObserverIds(it->second)) want.emplace(viewer, id);
+      m_wantMoved.emplace(id, id);
+      for (int viewer : ObserverIds(it->second)) m_wantMoved.emplace(viewer, id);
     }
-    m_dirty.clear();
     m_moved.clear();
-    Brask::UpdateManager::Instance()->UpdateAll();
-    Check("tick");
-    ASSERT_EQ(m_moved, want);
   }
 
-  int Pick() {
-    auto it = m_entities.begin();
-    std::advance(it, std::uniform_int_distribution<int>(0, int(m_entities.size()) - 1)(m_rng));
-    return it->first;
-  }
-  float Coord() {
-    return GetParam().origin + float(std::uniform_int_distribution<int>(-1000, 1000)(m_rng));
-  }
-  int Small() { return std::uniform_int_distribution<int>(-4, 4)(m_rng); }
-  float Radius() {
-    static const float kRadii[] = {0.0f, 0.5f, 1.0f, 50.0f, 120.0f, 300.0f, 650.0f, 800.0f, 2500.0f};
-    return kRadii[std::uniform_int_distribution<int>(0, 8)(m_rng)];
-  }
-  bool Coin() { return std::uniform_int_distribution<int>(0, 1)(m_rng) == 1; }
-
-  void Step(const char* what, int id, float x, float z) {
-    const BkVector3 before = Get(id)->GetPosition();
-    MoveTo(id, x, z);
-    if (Get(id)->GetPosition() != before) m_dirty.insert(id);
-    Check(what);
-  }
-
-  std::mt19937 m_rng;
   std::vector<Pair> m_sees;
   std::multiset<Pair> m_moved;
-  std::set<int> m_dirty;
+  std::multiset<Pair> m_wantMoved;
 };
 
-TEST_P(OracleTest, ViewRelationsFollowTheCoordinatesAfterEveryStep) {
-  m_rng.seed(GetParam().seed);
-  int nextId = 1;
-  for (int i = 0; i < 150; ++i) {
-    Spawn(nextId++, Coord(), Coord(), Radius());
-    Check("enter");
-  }
-  for (int op = 0; op < 1200 && !HasFatalFailure(); ++op) {
-    const int kind = std::uniform_int_distribution<int>(0, 12)(m_rng);
-    if (m_entities.size() < 2 || kind == 0) {
-      Spawn(nextId++, Coord(), Coord(), Radius());
-      Check("enter");
-      continue;
-    }
-    const int id = Pick();
-    const BkVector3 p = Get(id)->GetPosition();
-    switch (kind) {
-      case 1:
-      case 2:
-        Step("short step", id, p.x + Small(), p.z + Small());
-        break;
-      case 3:
-      case 4: {
-        // Onto an edge of another's square (or the other's square onto this one), then back.
-        Brask::Entity* other = Get(Pick());
-        if (other == Get(id)) break;
-        const float r = other->GetViewRadius();
-        const BkVector3& c = other->GetPosition();
-        if (Coin()) {
-          Step("onto an x edge", id, Coin() ? c.x + r : c.x - r, p.z);
-        } else {
-          Step("onto a z edge", id, p.x, Coin() ? c.z + r : c.z - r);
-        }
-        const BkVector3 q = Get(id)->GetPosition();
-        Step("back off the edge", id, q.x + (Coin() ? 1 : -1), q.z + (Coin() ? 1 : -1) * Coin());
-        break;
-      }
-      case 5: {
-        // Another's square edge onto this entity, then one unit further or back.
-        Brask::Entity* other = Get(Pick());
-        if (other == Get(id)) break;
-        const float r = std::abs(other->GetPosition().x - p.x);
-        other->SetViewRadius(r);
-        Check("edge onto an entity");
-        other->SetViewRadius(r + (Coin() ? 1.0f : -1.0f));
-        Check("edge off the entity");
-        break;
-      }
-      case 6:
-        Step("long jump", id, Coord(), Coord());
-        break;
-      case 7: {
-        const float r = Get(id)->GetViewRadius();
-        Step("move by the radius", id, p.x + (Coin() ? r : -r), p.z + (Coin() ? r : 0.0f));
-        break;
-      }
-      case 8:
-        Get(id)->SetDirection(BkVector3(0.0f, float(Small()), 0.0f));
-        m_dirty.insert(id);
-        Check("turn");
-        break;
-      case 9:
-        Get(id)->SetViewRadius(Radius());
-        Check("new radius");
-        break;
-      case 10:
-        Despawn(id);
-        m_dirty.erase(id);
-        Check("leave");
-        break;
-      case 11:
-        Tick();
-        break;
-      case 12: {
-        // Out to where a float's step exceeds every square, to stay until a long jump or a leave
-        // brings it back; several may stand out there on one key at once.
-        const float far = Coin() ? 2.0e10f : -1.0e30f;
-        Step("far out", id, Coin() ? far : p.x, Coin() ? far : p.z);
-        break;
-      }
-    }
-  }
-}
+TEST_P(OracleTest, ViewRelationsFollowTheCoordinatesAfterEveryStep) { Play(GetParam()); }
 
 // So far out that a float's step exceeds the whole square: x - r, x and x + r are one key. The
 // highest float is also the key of the lists' ends.
@@ -231,10 +120,13 @@ TEST_P(OracleTest, FarJumpOutAndBackKeepsTheViewRelations) {
   for (int id = 1; id <= 4; ++id) Step("back in turn", id, o + 100.0f * id, o + 10.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, OracleTest,
-                         ::testing::Values(OracleParam{1, 0.0f}, OracleParam{7, 0.0f},
-                                           OracleParam{2024, 0.0f}, OracleParam{99, 16777216.0f},
-                                           OracleParam{93, -1.0e9f}));
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, OracleTest,
+    ::testing::Values(ScenarioParam{1, 0.0f, Mix::EVERYTHING}, ScenarioParam{7, 0.0f, Mix::EVERYTHING},
+                      ScenarioParam{2024, 0.0f, Mix::EVERYTHING},
+                      ScenarioParam{99, 16777216.0f, Mix::EVERYTHING},
+                      ScenarioParam{93, -1.0e9f, Mix::EVERYTHING}));
+INSTANTIATE_TEST_SUITE_P(Uneven, OracleTest, ::testing::ValuesIn(kUnevenScenarios));
 
 }  // namespace
 }  // namespace aoitest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LinearProbing.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -149,22 +151,13 @@ private:
     m_index[i] = {static_cast<std::uint32_t>(slot + 1), hash};
   }
 
-  // Linear probing without tombstones: entries behind the freed one move up into it.
   void Unplace(std::uint32_t hash, std::size_t slot) {
     const std::size_t mask = IndexSize() - 1;
     std::size_t hole = hash & mask;
     while (m_index[hole].slot != slot + 1) hole = (hole + 1) & mask;
-    for (std::size_t i = (hole + 1) & mask; m_index[i].slot != 0; i = (i + 1) & mask) {
-      const std::size_t home = m_index[i].hash & mask;
-      // Movable when its home does not lie cyclically in (hole, i].
-      const bool movable = hole <= i ? (home <= hole || home > i) : (home <= hole && home > i);
-      if (movable) {
-        m_index[hole] = m_index[i];
-        m_index[i].slot = 0;
-        hole = i;
-      }
-    }
-    m_index[hole].slot = 0;
+    CloseGap(
+        m_index.get(), mask, hole, [mask](const Entry& e) { return e.hash & mask; },
+        [](const Entry& e) { return e.slot != 0; }, [](Entry& e) { e.slot = 0; });
   }
 
   void Reindex(std::size_t capacity) {

@@ -1,39 +1,83 @@
 #include "RangeList.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <sstream>
 
 namespace Brask {
 
-// One of the two sorted lists: its links, its key and its crossing report.
+// One of the two sorted lists: its links, its crossing report, and the index of its key and of
+// its express links.
 struct RangeListNode::Axis {
+  int index;
   RangeListNode* RangeListNode::*next;
   RangeListNode* RangeListNode::*prev;
-  float (RangeListNode::*key)() const;
   void (RangeListNode::*cross)(RangeListNode*, bool, float, float);
   void (RangeListNode::*unlink)();
   void (RangeListNode::*insertBefore)(RangeListNode*);
 };
 
 const RangeListNode::Axis RangeListNode::kAxisX = {
-    &RangeListNode::m_nextX, &RangeListNode::m_prevX,       &RangeListNode::X,
-    &RangeListNode::OnCrossX, &RangeListNode::RemoveX,      &RangeListNode::InsertBeforeX};
+    0, &RangeListNode::m_nextX, &RangeListNode::m_prevX, &RangeListNode::OnCrossX,
+    &RangeListNode::RemoveX, &RangeListNode::InsertBeforeX};
 const RangeListNode::Axis RangeListNode::kAxisZ = {
-    &RangeListNode::m_nextZ, &RangeListNode::m_prevZ,       &RangeListNode::Z,
-    &RangeListNode::OnCrossZ, &RangeListNode::RemoveZ,      &RangeListNode::InsertBeforeZ};
+    1, &RangeListNode::m_nextZ, &RangeListNode::m_prevZ, &RangeListNode::OnCrossZ,
+    &RangeListNode::RemoveZ, &RangeListNode::InsertBeforeZ};
 
 bool RangeListNode::s_walking = false;
+
+bool MayChangeRangeList() {
+  assert(!RangeListNode::IsWalking() && "changed from a crossing report");
+  return !RangeListNode::IsWalking();
+}
+
+void JumpCrossings::Clear() {
+  m_crossings.clear();
+  m_told.clear();
+}
+
+void JumpCrossings::Add(RangeListNode* node, RangeListNode* other) {
+  const auto decision = static_cast<std::uint32_t>(m_told.size());
+  m_told.push_back(0);
+  m_crossings.push_back({node, decision});
+  if (other) m_crossings.push_back({other, decision});
+}
 
 RangeListNode::RangeListNode(int type, int tieRank)
     : m_nextX(nullptr),
       m_prevX(nullptr),
       m_nextZ(nullptr),
       m_prevZ(nullptr),
-      m_type(type),
-      m_tieRank(tieRank),
-      m_group(nullptr) {}
+      m_keys{0.0f, 0.0f},
+      m_group(nullptr),
+      m_type(static_cast<std::int8_t>(type)),
+      m_tieRank(static_cast<std::int8_t>(tieRank)),
+      m_height(static_cast<std::int8_t>(type == TYPE_TERMINATOR ? kTowerLevels : DrawHeight())),
+      m_list(nullptr),
+      m_tower(m_height > 0 ? new TowerLinks[m_height]() : nullptr),
+      m_cellNext(nullptr),
+      m_cellPrev(nullptr),
+      m_cellKey(0),
+      m_inCells(false),
+      m_mark(0) {}
 
 RangeListNode::~RangeListNode() = default;
+
+int RangeListNode::DrawHeight() {
+  // splitmix64 over a counter: the same heights in every run, so that runs repeat exactly.
+  static std::uint64_t counter = 0;
+  std::uint64_t z = (counter += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  int height = 0;
+  while (height < kTowerLevels - 1 && (z & kTowerMask) == 0) {
+    ++height;
+    z >>= kTowerBits;
+  }
+  return height;
+}
 
 void RangeListNode::OnCrossX(RangeListNode*, bool, float, float) {}
 void RangeListNode::OnCrossZ(RangeListNode*, bool, float, float) {}
@@ -44,23 +88,45 @@ std::string RangeListNode::ToString() const {
   return out.str();
 }
 
-bool MayChangeRangeList() {
-  assert(!RangeListNode::IsWalking() && "changed from a crossing report");
-  return !RangeListNode::IsWalking();
+void RangeListNode::LinkTower(int axis, int levels) {
+  RangeListNode* pred = PrevAt(axis, 0);
+  for (int level = 1; level <= std::min<int>(m_height, levels); ++level) {
+    // The nearest node before this one that stands this high, back along the level below.
+    while (pred->m_height < level) pred = pred->PrevAt(axis, level - 1);
+    RangeListNode* succ = pred->NextAt(axis, level);
+    NextAt(axis, level) = succ;
+    PrevAt(axis, level) = pred;
+    pred->NextAt(axis, level) = this;
+    if (succ) succ->PrevAt(axis, level) = this;
+  }
+}
+
+void RangeListNode::UnlinkTower(int axis, int levels) {
+  for (int level = 1; level <= std::min<int>(m_height, levels); ++level) {
+    RangeListNode*& prev = PrevAt(axis, level);
+    RangeListNode*& next = NextAt(axis, level);
+    if (prev) prev->NextAt(axis, level) = next;
+    if (next) next->PrevAt(axis, level) = prev;
+    prev = nullptr;
+    next = nullptr;
+  }
 }
 
 void RangeListNode::Remove() {
   if (!MayChangeRangeList()) return;
+  if (m_inCells) m_list->m_cells.Remove(this);
   RemoveX();
   RemoveZ();
 }
 
 void RangeListNode::RemoveX() {
+  UnlinkTower(kAxisX.index);
   if (m_nextX) m_nextX->m_prevX = m_prevX;
   if (m_prevX) m_prevX->m_nextX = m_nextX;
 }
 
 void RangeListNode::RemoveZ() {
+  UnlinkTower(kAxisZ.index);
   if (m_nextZ) m_nextZ->m_prevZ = m_prevZ;
   if (m_prevZ) m_prevZ->m_nextZ = m_nextZ;
 }
@@ -70,6 +136,8 @@ void RangeListNode::InsertBeforeX(RangeListNode* p) {
   m_nextX = p;
   if (m_prevX) m_prevX->m_nextX = this;
   p->m_prevX = this;
+  m_list = p->m_list;
+  LinkTower(kAxisX.index);
 }
 
 void RangeListNode::InsertBeforeZ(RangeListNode* p) {
@@ -77,27 +145,55 @@ void RangeListNode::InsertBeforeZ(RangeListNode* p) {
   m_nextZ = p;
   if (m_prevZ) m_prevZ->m_nextZ = this;
   p->m_prevZ = this;
+  m_list = p->m_list;
+  LinkTower(kAxisZ.index);
+}
+
+void RangeListNode::KeyChanged() {
+  if (m_inCells) m_list->m_cells.Update(this);
 }
 
 void RangeListNode::Shuffle(float oldX, float oldZ) {
-  ShuffleX(oldX, oldZ);
-  ShuffleZ(oldX, oldZ);
+  assert(m_nextX && m_prevX);
+  assert(m_nextZ && m_prevZ);
+  if (!m_nextX || !m_prevX || !m_nextZ || !m_prevZ) return;
+  ShuffleOn(kAxisX, oldX, oldX, oldZ);
+  ShuffleOn(kAxisZ, oldZ, oldX, oldZ);
+  KeyChanged();
 }
 
 void RangeListNode::ShuffleX(float oldX, float oldZ) {
   assert(m_nextX && m_prevX);
   if (!m_nextX || !m_prevX) return;
   ShuffleOn(kAxisX, oldX, oldX, oldZ);
+  KeyChanged();
 }
 
 void RangeListNode::ShuffleZ(float oldX, float oldZ) {
   assert(m_nextZ && m_prevZ);
   if (!m_nextZ || !m_prevZ) return;
   ShuffleOn(kAxisZ, oldZ, oldX, oldZ);
+  KeyChanged();
+}
+
+void RangeListNode::ShuffleAmong(float oldX, float oldZ, JumpCrossings* crossings, bool rest) {
+  assert(m_nextX && m_prevX);
+  assert(m_nextZ && m_prevZ);
+  if (!m_nextX || !m_prevX || !m_nextZ || !m_prevZ) return;
+  JumpOn(kAxisX, oldX, oldX, oldZ, crossings, rest);
+  JumpOn(kAxisZ, oldZ, oldX, oldZ, crossings, rest);
+  KeyChanged();
 }
 
 bool RangeListNode::Before(const Axis& axis, const RangeListNode* a, const RangeListNode* b) {
-  return Before((a->*axis.key)(), a->m_tieRank, (b->*axis.key)(), b->m_tieRank);
+  return Before(a->Key(axis), a->m_tieRank, b->Key(axis), b->m_tieRank);
+}
+
+float RangeListNode::Key(const Axis& axis) const { return m_keys[axis.index]; }
+
+void RangeListNode::TakeKeys() {
+  m_keys[0] = X();
+  m_keys[1] = Z();
 }
 
 RangeListNode* RangeListNode::Neighbour(const Axis& axis, bool up) const {
@@ -109,30 +205,40 @@ RangeListNode* RangeListNode::Neighbour(const Axis& axis, bool up) const {
 
 void RangeListNode::ShuffleOn(const Axis& axis, float oldKey, float oldX, float oldZ) {
   if (!MayChangeRangeList()) return;
-  const float key = (this->*axis.key)();
+  TakeKeys();
+  const float key = Key(axis);
   const double moved = static_cast<double>(key) - static_cast<double>(oldKey);
   // A change within the tolerance walks only when it left the node out of order (a tie).
-  RangeListNode* next = Neighbour(axis, true);
-  RangeListNode* prev = Neighbour(axis, false);
-  if (moved > kTolerance || (next->m_type != TYPE_TERMINATOR && Before(axis, next, this))) {
+  if (moved > kTolerance) {
     Walk(axis, true, key, oldX, oldZ);
-  } else if (moved < -kTolerance || (prev->m_type != TYPE_TERMINATOR && Before(axis, this, prev))) {
+  } else if (moved < -kTolerance) {
+    Walk(axis, false, key, oldX, oldZ);
+  } else if (OutOfOrder(axis, true)) {
+    Walk(axis, true, key, oldX, oldZ);
+  } else if (OutOfOrder(axis, false)) {
     Walk(axis, false, key, oldX, oldZ);
   }
+}
+
+bool RangeListNode::OutOfOrder(const Axis& axis, bool up) const {
+  const RangeListNode* n = Neighbour(axis, up);
+  return n->m_type != TYPE_TERMINATOR && (up ? Before(axis, n, this) : Before(axis, this, n));
 }
 
 void RangeListNode::Walk(const Axis& axis, bool up, float key, float oldX, float oldZ) {
   RangeListNode* RangeListNode::*step = up ? axis.next : axis.prev;
   RangeListNode* target = nullptr;
+  int passed = 0;  // tower levels of the nodes passed
   s_walking = true;
   for (RangeListNode* q = this->*step; q; q = q->*step) {
+    if (!target) passed = std::max<int>(passed, q->m_height);
     // The other nodes of this node's group move in the same operation; it orders them after.
     if (SameGroup(q)) continue;
     if (q->m_type == TYPE_TERMINATOR) {
       if (!target) target = q;
       break;
     }
-    const float k = (q->*axis.key)();
+    const float k = q->Key(axis);
     // Whether this node belongs beyond q in the direction of the walk.
     const bool passed = up ? Before(k, q->m_tieRank, key, m_tieRank)
                            : Before(key, m_tieRank, k, q->m_tieRank);
@@ -144,10 +250,132 @@ void RangeListNode::Walk(const Axis& axis, bool up, float key, float oldX, float
     Report(axis, q, oldX, oldZ);
   }
   s_walking = false;
-  // Come to rest next to the target, on the near side.
+  ComeToRest(axis, up, target, passed);
+}
+
+void RangeListNode::ComeToRest(const Axis& axis, bool up, RangeListNode* target, int passed) {
   if (!target || target->*(up ? axis.prev : axis.next) == this) return;
-  (this->*axis.unlink)();
-  (this->*axis.insertBefore)(up ? target : target->*axis.next);
+  RangeListNode* before = up ? target : target->*axis.next;
+  // Only the levels that hold a node passed change order.
+  UnlinkTower(axis.index, passed);
+  RangeListNode*& next = this->*axis.next;
+  RangeListNode*& prev = this->*axis.prev;
+  if (next) next->*axis.prev = prev;
+  if (prev) prev->*axis.next = next;
+  prev = before->*axis.prev;
+  next = before;
+  if (prev) prev->*axis.next = this;
+  before->*axis.prev = this;
+  LinkTower(axis.index, passed);
+}
+
+// The walk reports, in its order, every node it passes from the old place to the new one and
+// those beyond that lie within the tolerance of the new key. With the list sorted, those are the
+// nodes beyond the old place (by key and rank, which differ between a bound and an entity node)
+// whose key is not beyond the new one by more than the tolerance, in the order of the list.
+void RangeListNode::JumpOn(const Axis& axis, float oldKey, float oldX, float oldZ,
+                           JumpCrossings* crossings, bool rest) {
+  if (!MayChangeRangeList()) return;
+  TakeKeys();
+  const float key = Key(axis);
+  const double moved = static_cast<double>(key) - static_cast<double>(oldKey);
+  // Within the tolerance the walk passes at most nodes on its own key: walk.
+  if (std::fabs(moved) <= kTolerance) {
+    ShuffleOn(axis, oldKey, oldX, oldZ);
+    return;
+  }
+  const bool up = moved > 0;
+  // Reports never start another jump, so one scratch list serves them all.
+  static std::vector<Passing> passing;
+  passing.clear();
+  for (const JumpCrossings::Crossing& c : crossings->GetCrossings()) {
+    if (crossings->IsTold(c.decision) || Moving(c.node)) continue;
+    const float k = c.node->Key(axis);
+    const int rank = c.node->m_tieRank;
+    const double gap = static_cast<double>(k) - static_cast<double>(key);
+    const bool reached = up ? Before(oldKey, m_tieRank, k, rank) && gap <= kTolerance
+                            : Before(k, rank, oldKey, m_tieRank) && gap >= -kTolerance;
+    if (reached) passing.push_back({k, rank, c.node, c.decision});
+  }
+  std::sort(passing.begin(), passing.end(), [](const Passing& a, const Passing& b) {
+    return Before(a.key, a.rank, b.key, b.rank);
+  });
+  if (!up) std::reverse(passing.begin(), passing.end());
+  for (std::size_t first = 0; first < passing.size();) {
+    std::size_t last = first + 1;
+    while (last < passing.size() && passing[last].key == passing[first].key &&
+           passing[last].rank == passing[first].rank) {
+      ++last;
+    }
+    if (last - first > 1) OrderTies(axis, up, &passing[first], &passing[last - 1] + 1);
+    first = last;
+  }
+  s_walking = true;
+  for (const Passing& p : passing) {
+    if (crossings->IsTold(p.decision)) continue;
+    crossings->SetTold(p.decision);
+    Report(axis, p.node, oldX, oldZ);
+  }
+  s_walking = false;
+  if (rest) ComeToRest(axis, up, Landing(axis, up, key));
+}
+
+// Nodes on one key and rank stand in the order their moves left them; the walk meets them in
+// that order (or its reverse moving down), so their run in the list is read off.
+void RangeListNode::OrderTies(const Axis& axis, bool up, Passing* first, Passing* last) const {
+  static std::uint64_t marks = 0;
+  const std::size_t count = static_cast<std::size_t>(last - first);
+  const std::uint64_t base = marks + 1;
+  marks += count + 1;
+  for (std::size_t i = 0; i < count; ++i) first[i].node->m_mark = base + i;
+  const float key = first->key;
+  const int rank = first->rank;
+  auto inRun = [&](const RangeListNode* q) {
+    return q->m_type != TYPE_TERMINATOR && q->Key(axis) == key && q->m_tieRank == rank;
+  };
+  RangeListNode* start = first->node;
+  for (RangeListNode* q = start->*axis.prev; q && (Moving(q) || inRun(q)); q = q->*axis.prev) {
+    if (!Moving(q)) start = q;
+  }
+  static std::vector<Passing> ordered;
+  ordered.clear();
+  for (RangeListNode* q = start; q && ordered.size() < count; q = q->*axis.next) {
+    if (q->m_mark >= base && q->m_mark < base + count) ordered.push_back(first[q->m_mark - base]);
+  }
+  assert(ordered.size() == count);
+  if (!up) std::reverse(ordered.begin(), ordered.end());
+  std::copy(ordered.begin(), ordered.end(), first);
+}
+
+// Moving up the node comes to rest before the first other node at or above it in the list's
+// order, moving down after the last one at or below it; found through the express links.
+RangeListNode* RangeListNode::Landing(const Axis& axis, bool up, float key) const {
+  // Moving up: past the nodes below the node's own key and rank; moving down: also past those on
+  // them.
+  const int rank = m_tieRank + (up ? 0 : 1);
+  auto below = [&](const RangeListNode* n) {
+    const float k = n->m_keys[axis.index];
+    return k < key || (k == key && n->m_tieRank < rank);
+  };
+  RangeListNode* cur = &m_list->m_head;
+  for (int level = kTowerLevels; level > 0; --level) {
+    for (;;) {
+      RangeListNode* n = cur->m_tower[level - 1].next[axis.index];
+      while (Moving(n)) n = n->m_tower[level - 1].next[axis.index];
+      if (n->m_type == TYPE_TERMINATOR || !below(n)) break;
+      cur = n;
+    }
+  }
+  for (;;) {
+    RangeListNode* n = cur->*axis.next;
+    while (Moving(n)) n = n->*axis.next;
+    if (n->m_type == TYPE_TERMINATOR || !below(n)) break;
+    cur = n;
+  }
+  if (!up) return cur;
+  RangeListNode* target = cur->*axis.next;
+  while (Moving(target)) target = target->*axis.next;
+  return target;
 }
 
 void RangeListNode::OrderGroupX() { OrderGroupOn(kAxisX); }
@@ -178,17 +406,39 @@ float RangeListTerminator::X() const { return m_isHead ? -kRangeListEnd : kRange
 float RangeListTerminator::Z() const { return X(); }
 std::string RangeListTerminator::ToString() const { return m_isHead ? "Head" : "Tail"; }
 
-RangeList::RangeList() : m_head(true), m_tail(false) {
+RangeList::RangeList()
+    : m_head(true), m_tail(false), m_jumpDistance(kDefaultJumpDistance) {
   m_head.SetNextX(&m_tail);
   m_head.SetNextZ(&m_tail);
   m_tail.SetPrevX(&m_head);
   m_tail.SetPrevZ(&m_head);
+  for (int axis = 0; axis < 2; ++axis) {
+    for (int level = 1; level <= RangeListNode::kTowerLevels; ++level) {
+      m_head.NextAt(axis, level) = &m_tail;
+      m_tail.PrevAt(axis, level) = &m_head;
+    }
+  }
+  m_head.m_list = this;
+  m_tail.m_list = this;
+  m_head.TakeKeys();
+  m_tail.TakeKeys();
 }
 
 void RangeList::Add(RangeListNode* node) {
   if (!MayChangeRangeList()) return;
+  node->TakeKeys();
   node->InsertBeforeX(&m_tail);
   node->InsertBeforeZ(&m_tail);
+  if (node->GetType() == RangeListNode::TYPE_ENTITY) m_cells.Insert(node);
+}
+
+void RangeList::ChangeRange(float oldRange, float newRange) {
+  if (oldRange > 0.0f) {
+    auto it = m_ranges.find(oldRange);
+    assert(it != m_ranges.end());
+    if (it != m_ranges.end()) m_ranges.erase(it);
+  }
+  if (newRange > 0.0f) m_ranges.insert(newRange);
 }
 
 }  // namespace Brask

@@ -1,10 +1,41 @@
 #pragma once
 
 #include "BkSingleton.h"
+#include "CellIndex.h"
 
+#include <cstdint>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace Brask {
+
+class RangeList;
+class RangeListNode;
+class RangeTrigger;
+
+// The crossings of a jump that can change anything, each with the decision it stands for (an
+// entity inside a square or not). The walk would report a decision once for every crossing of
+// its nodes; only the first report changes anything, so a jump tells each decision once.
+class JumpCrossings {
+public:
+  struct Crossing {
+    RangeListNode* node;
+    std::uint32_t decision;
+  };
+
+  void Clear();
+  // A decision and the one or two nodes whose crossing reports it.
+  void Add(RangeListNode* node, RangeListNode* other = nullptr);
+  const std::vector<Crossing>& GetCrossings() const { return m_crossings; }
+  bool IsTold(std::uint32_t decision) const { return m_told[decision] != 0; }
+  void SetTold(std::uint32_t decision) { m_told[decision] = 1; }
+
+private:
+  std::vector<Crossing> m_crossings;
+  std::vector<char> m_told;
+};
 
 // A node of the range list: linked into an X-sorted and a Z-sorted list at once. Keys are not
 // stored; X() and Z() compute them from the owner, so a node may stand out of order between its
@@ -13,6 +44,14 @@ namespace Brask {
 // Order of equal keys: upper bound, entity, lower bound. An entity then stands between a square's
 // bounds on an axis exactly when it lies strictly inside them, so every change of "inside" makes
 // the entity and a bound pass each other.
+//
+// Beside the two lists: towers of express links over them (a skip list), through which a jump
+// finds where a node belongs; and, for entity nodes, a place in the list's cells.
+//
+// Walks compare the keys a node had when it last moved, kept in its first cache line, so that
+// passing a node reads nothing else; its own keys are taken afresh whenever it is shuffled. A
+// node whose keys changed stands out of order only until its owner shuffles it, and its owner
+// does so at once.
 class RangeListNode {
 public:
   enum Type { TYPE_TERMINATOR = 0, TYPE_TRIGGER = 1, TYPE_ENTITY = 2 };
@@ -44,11 +83,19 @@ public:
   void Shuffle(float oldX, float oldZ);
   void ShuffleX(float oldX, float oldZ);
   void ShuffleZ(float oldX, float oldZ);
+  // The same for a move whose crossings that can change anything are known: each axis on which
+  // the node moved beyond the tolerance is jumped instead of walked. Of the crossings, those the
+  // walk would report are reported in the walk's order, each decision once, and the node comes to
+  // rest where the walk would leave it, unless it is to be removed next (`rest` false). Every
+  // other report of the walk must change nothing.
+  void ShuffleAmong(float oldX, float oldZ, JumpCrossings* crossings, bool rest = true);
 
   // The nodes of one group (a trigger's bounds and its central node) move together: their walks
   // pass each other unseen, and once all have walked, OrderGroupX/Z on each member (twice over)
-  // puts them in order among themselves. Null: no group.
-  void SetGroup(const void* group) { m_group = group; }
+  // puts them in order among themselves. Null: no group. The group of a central node is the
+  // trigger it is the centre of.
+  void SetGroup(RangeTrigger* group) { m_group = group; }
+  RangeTrigger* GetGroup() const { return m_group; }
   void OrderGroupX();
   void OrderGroupZ();
 
@@ -62,15 +109,51 @@ public:
   void SetPrevX(RangeListNode* n) { m_prevX = n; }
   void SetNextZ(RangeListNode* n) { m_nextZ = n; }
   void SetPrevZ(RangeListNode* n) { m_prevZ = n; }
+  // The list the node was last linked into; null before that.
+  RangeList* GetList() const { return m_list; }
+  // The keys as of the node's last shuffle, which walks compare.
+  float GetShuffledX() const { return m_keys[0]; }
+  float GetShuffledZ() const { return m_keys[1]; }
 
   // True while a walk runs its crossing reports; the lists must not change then.
   static bool IsWalking() { return s_walking; }
+
+protected:
+  // Takes the keys that walks compare, when the node is shuffled or added: X() and Z() here.
+  virtual void TakeKeys();
+  void SetShuffledKeys(float x, float z) {
+    m_keys[0] = x;
+    m_keys[1] = z;
+  }
+
+public:
 
   // Keys closer than this count as equal for reporting.
   static constexpr float kTolerance = 1e-6f;
 
 private:
+  friend class CellIndex;
+  friend class RangeList;
+
   struct Axis;
+  // Express links of one level above the lists.
+  struct TowerLinks {
+    RangeListNode* next[2];
+    RangeListNode* prev[2];
+  };
+  // Levels above the lists' own: each holds about a quarter of the level below (two bits of a
+  // draw, 0 on both).
+  static constexpr int kTowerLevels = 12;
+  static constexpr int kTowerBits = 2;
+  static constexpr std::uint64_t kTowerMask = (1u << kTowerBits) - 1;
+  // An entry of a jump: a crossing the walk would report, by its key.
+  struct Passing {
+    float key;
+    int rank;
+    RangeListNode* node;
+    std::uint32_t decision;
+  };
+
   static const Axis kAxisX;
   static const Axis kAxisZ;
   // The list order: by key, equal keys by tie rank.
@@ -78,20 +161,59 @@ private:
     return keyA < keyB || (keyA == keyB && rankA < rankB);
   }
   static bool Before(const Axis& axis, const RangeListNode* a, const RangeListNode* b);
+  // The key a walk compares.
+  float Key(const Axis& axis) const;
+  static int DrawHeight();
   bool SameGroup(const RangeListNode* q) const { return m_group && q->m_group == m_group; }
+  bool Moving(const RangeListNode* q) const { return q == this || SameGroup(q); }
   RangeListNode* Neighbour(const Axis& axis, bool up) const;
+  // Whether the nearest other node in that direction belongs on this node's other side.
+  bool OutOfOrder(const Axis& axis, bool up) const;
   void ShuffleOn(const Axis& axis, float oldKey, float oldX, float oldZ);
   void Walk(const Axis& axis, bool up, float key, float oldX, float oldZ);
+  void JumpOn(const Axis& axis, float oldKey, float oldX, float oldZ, JumpCrossings* crossings,
+              bool rest);
+  void OrderTies(const Axis& axis, bool up, Passing* first, Passing* last) const;
+  // Relinks the node next to the target, on the near side; the nodes between stand no higher
+  // than `passed` tower levels, so the levels above keep their links.
+  void ComeToRest(const Axis& axis, bool up, RangeListNode* target, int passed = kTowerLevels);
+  RangeListNode* Landing(const Axis& axis, bool up, float key) const;
   void OrderGroupOn(const Axis& axis);
   void Report(const Axis& axis, RangeListNode* q, float oldX, float oldZ);
+  void KeyChanged();
 
+  // Links of a level: 0 is the list itself, above it the tower.
+  RangeListNode*& NextAt(int axis, int level) {
+    if (level > 0) return m_tower[level - 1].next[axis];
+    return axis == 0 ? m_nextX : m_nextZ;
+  }
+  RangeListNode*& PrevAt(int axis, int level) {
+    if (level > 0) return m_tower[level - 1].prev[axis];
+    return axis == 0 ? m_prevX : m_prevZ;
+  }
+  void LinkTower(int axis, int levels = kTowerLevels);
+  void UnlinkTower(int axis, int levels = kTowerLevels);
+
+  // What walks read, together in the node's first cache line.
   RangeListNode* m_nextX;
   RangeListNode* m_prevX;
   RangeListNode* m_nextZ;
   RangeListNode* m_prevZ;
-  int m_type;
-  int m_tieRank;
-  const void* m_group;
+  float m_keys[2];  // X and Z as of the node's last shuffle
+  RangeTrigger* m_group;
+  std::int8_t m_type;
+  std::int8_t m_tieRank;
+  std::int8_t m_height;  // tower levels
+
+  RangeList* m_list;
+  std::unique_ptr<TowerLinks[]> m_tower;
+  // The node's cell while it is in its list's cells (entity nodes only).
+  RangeListNode* m_cellNext;
+  RangeListNode* m_cellPrev;
+  std::uint64_t m_cellKey;
+  bool m_inCells;
+  // Scratch of a jump's ordering of ties.
+  mutable std::uint64_t m_mark;
 
   static bool s_walking;
 };
@@ -108,7 +230,8 @@ private:
   bool m_isHead;
 };
 
-// The spatial index: every node in the world, sorted along X and along Z.
+// The spatial index: every node in the world, sorted along X and along Z, with the entity nodes
+// also by cell.
 class RangeList : public BkSingleton<RangeList> {
 public:
   RangeList();
@@ -120,10 +243,28 @@ public:
 
   RangeListNode* GetHead() { return &m_head; }
   RangeListNode* GetTail() { return &m_tail; }
+  const CellIndex& GetCells() const { return m_cells; }
+
+  // The ranges of the triggers in the list, for finding the squares that may hold a place.
+  void ChangeRange(float oldRange, float newRange);
+  float GetMaxRange() const { return m_ranges.empty() ? 0.0f : *m_ranges.rbegin(); }
+
+  // Whether a move of this many units on an axis jumps rather than walks. Jumping and walking
+  // give the same results; tests choose either by setting the distance (0: always jump,
+  // infinity: always walk).
+  bool Jumps(double distance) const { return distance >= m_jumpDistance; }
+  void SetJumpDistance(double distance) { m_jumpDistance = distance; }
+  // Where a jump starts to cost less than walking past the nodes of a dense region.
+  static constexpr double kDefaultJumpDistance = 256.0;
 
 private:
+  friend class RangeListNode;
+
   RangeListTerminator m_head;
   RangeListTerminator m_tail;
+  CellIndex m_cells;
+  std::multiset<float> m_ranges;  // the positive ones
+  double m_jumpDistance;
 };
 
 // The highest finite float: the key an entity node walks in from and leaves to.

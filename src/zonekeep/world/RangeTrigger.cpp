@@ -1,8 +1,30 @@
 #include "RangeTrigger.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 
 namespace Brask {
+
+namespace {
+
+// More than a float's step at v: a square whose bound rounds to a key past v may have its centre
+// up to its range and this far from v.
+double Slack(float v) { return std::fabs(v) * std::ldexp(1.0, -22) + std::ldexp(1.0, -126); }
+
+// The cells that hold the centres of the squares that may contain (x, z).
+bool CoverCentresAround(float x, float z, double reach, CellIndex::Span* span) {
+  const double rx = reach + Slack(x);
+  const double rz = reach + Slack(z);
+  return CellIndex::Cover(x - rx, x + rx, z - rz, z + rz, span);
+}
+
+double Distance(float a, float b) { return std::fabs(static_cast<double>(a) - b); }
+
+// The entity nodes that a jump's collection looks at; jumps never nest.
+std::vector<RangeListNode*> g_near;
+
+}  // namespace
 
 bool IsInRect(float x, float z, float minX, float maxX, float minZ, float maxZ) {
   return minX < x && x < maxX && minZ < z && z < maxZ;
@@ -25,6 +47,18 @@ float RangeTriggerNode::Z() const {
                    : RangeTrigger::Low(c, m_trigger->m_range);
 }
 
+void RangeTriggerNode::TakeKeys() {
+  const float cx = m_trigger->m_central->GetShuffledX();
+  const float cz = m_trigger->m_central->GetShuffledZ();
+  const float r = m_trigger->m_range;
+  if (m_isUpper) {
+    SetShuffledKeys(RangeTrigger::High(cx, r), RangeTrigger::High(cz, r));
+  } else {
+    SetShuffledKeys(RangeTrigger::Low(cx, r), RangeTrigger::Low(cz, r));
+  }
+  assert(GetShuffledX() == X() && GetShuffledZ() == Z());
+}
+
 void RangeTriggerNode::OnCrossX(RangeListNode* other, bool moverIsEntity, float oldX, float oldZ) {
   HandleCrossing(other, moverIsEntity, oldX, oldZ);
 }
@@ -35,14 +69,21 @@ void RangeTriggerNode::OnCrossZ(RangeListNode* other, bool moverIsEntity, float 
 
 void RangeTriggerNode::HandleCrossing(RangeListNode* other, bool moverIsEntity, float oldX,
                                       float oldZ) {
-  if (other == m_trigger->m_central) return;
-  const bool before =
-      moverIsEntity ? m_trigger->IsInside(oldX, oldZ) : m_trigger->WasInside(other->X(), other->Z());
-  const bool after = m_trigger->IsInside(other);
+  // Read through the group, which stands with the keys, rather than m_trigger: walks call this
+  // for every entity they pass.
+  RangeTrigger* trigger = GetGroup();
+  // The centre is the one entity node of the trigger's group.
+  if (other->GetGroup() == trigger) return;
+  // The entity's keys as the walk compares them; when it is the mover, this square stands still,
+  // so the keys of its bounds are its edges.
+  const float x = other->GetShuffledX();
+  const float z = other->GetShuffledZ();
+  const bool before = moverIsEntity ? trigger->IsInsideBounds(oldX, oldZ) : trigger->WasInside(x, z);
+  const bool after = moverIsEntity ? trigger->IsInsideBounds(x, z) : trigger->IsInside(x, z);
   if (!before && after) {
-    m_trigger->OnEnter(other);
+    trigger->OnEnter(other);
   } else if (before && !after) {
-    m_trigger->OnLeave(other);
+    trigger->OnLeave(other);
   }
 }
 
@@ -84,30 +125,109 @@ void RangeTrigger::Insert() {
 }
 
 void RangeTrigger::Remove() {
-  SetRange(0.0f);
+  ChangeRange(0.0f, false);
   m_lower.Remove();
   m_upper.Remove();
   m_central->SetGroup(nullptr);
 }
 
-void RangeTrigger::SetRange(float range) {
+void RangeTrigger::SetRange(float range) { ChangeRange(range, true); }
+
+void RangeTrigger::ChangeRange(float range, bool rest) {
+  if (!MayChangeRangeList()) return;
   m_oldRange = m_range;
   m_range = range;
+  RangeList* list = m_central->GetList();
+  if (list) list->ChangeRange(m_oldRange, m_range);
   const float cx = m_central->X();
   const float cz = m_central->Z();
   RememberSquare(cx, cz, m_oldRange);
-  m_lower.Shuffle(Low(cx, m_oldRange), Low(cz, m_oldRange));
-  m_upper.Shuffle(High(cx, m_oldRange), High(cz, m_oldRange));
-  OrderGroup();
+  static JumpCrossings crossings;
+  if (list && list->Jumps(Distance(m_range, m_oldRange)) && CollectCrossingsOfSquare(&crossings)) {
+    m_lower.ShuffleAmong(Low(cx, m_oldRange), Low(cz, m_oldRange), &crossings, rest);
+    m_upper.ShuffleAmong(High(cx, m_oldRange), High(cz, m_oldRange), &crossings, rest);
+  } else {
+    m_lower.Shuffle(Low(cx, m_oldRange), Low(cz, m_oldRange));
+    m_upper.Shuffle(High(cx, m_oldRange), High(cz, m_oldRange));
+  }
+  if (rest) OrderGroup();
   m_oldRange = m_range;
 }
 
 void RangeTrigger::Move(float oldCentreX, float oldCentreZ) {
+  if (!MayChangeRangeList()) return;
   RememberSquare(oldCentreX, oldCentreZ, m_range);
-  m_central->Shuffle(oldCentreX, oldCentreZ);
-  m_lower.Shuffle(Low(oldCentreX, m_range), Low(oldCentreZ, m_range));
-  m_upper.Shuffle(High(oldCentreX, m_range), High(oldCentreZ, m_range));
+  const double moved = std::max(Distance(m_central->X(), oldCentreX),
+                                Distance(m_central->Z(), oldCentreZ));
+  static JumpCrossings ofCentre;
+  static JumpCrossings ofSquare;
+  if (m_central->GetList()->Jumps(moved) &&
+      CollectCrossingsOf(m_central, oldCentreX, oldCentreZ, &ofCentre) &&
+      CollectCrossingsOfSquare(&ofSquare)) {
+    m_central->ShuffleAmong(oldCentreX, oldCentreZ, &ofCentre);
+    m_lower.ShuffleAmong(Low(oldCentreX, m_range), Low(oldCentreZ, m_range), &ofSquare);
+    m_upper.ShuffleAmong(High(oldCentreX, m_range), High(oldCentreZ, m_range), &ofSquare);
+  } else {
+    m_central->Shuffle(oldCentreX, oldCentreZ);
+    m_lower.Shuffle(Low(oldCentreX, m_range), Low(oldCentreZ, m_range));
+    m_upper.Shuffle(High(oldCentreX, m_range), High(oldCentreZ, m_range));
+  }
   OrderGroup();
+}
+
+void RangeTrigger::ShuffleEntity(RangeListNode* node, float oldX, float oldZ, bool rest) {
+  const double moved = std::max(Distance(node->X(), oldX), Distance(node->Z(), oldZ));
+  static JumpCrossings crossings;
+  if (node->GetList()->Jumps(moved) && CollectCrossingsOf(node, oldX, oldZ, &crossings)) {
+    node->ShuffleAmong(oldX, oldZ, &crossings, rest);
+  } else {
+    node->Shuffle(oldX, oldZ);
+  }
+}
+
+bool RangeTrigger::CollectCrossingsOf(RangeListNode* node, float oldX, float oldZ,
+                                      JumpCrossings* crossings) {
+  crossings->Clear();
+  const RangeList* list = node->GetList();
+  const float x = node->X();
+  const float z = node->Z();
+  CellIndex::Span before, after;
+  if (!CoverCentresAround(oldX, oldZ, list->GetMaxRange(), &before) ||
+      !CoverCentresAround(x, z, list->GetMaxRange(), &after)) {
+    return false;
+  }
+  g_near.clear();
+  list->GetCells().Collect(before, after, &g_near);
+  for (RangeListNode* centre : g_near) {
+    RangeTrigger* trigger = centre->GetGroup();
+    if (!trigger || centre == node) continue;
+    // As HandleCrossing decides for this node as the mover.
+    if (trigger->IsInside(oldX, oldZ) != trigger->IsInside(x, z)) {
+      crossings->Add(&trigger->m_lower, &trigger->m_upper);
+    }
+  }
+  return true;
+}
+
+bool RangeTrigger::CollectCrossingsOfSquare(JumpCrossings* crossings) const {
+  crossings->Clear();
+  const float cx = m_central->X();
+  const float cz = m_central->Z();
+  CellIndex::Span before, after;
+  if (!CellIndex::Cover(m_wasMinX, m_wasMaxX, m_wasMinZ, m_wasMaxZ, &before) ||
+      !CellIndex::Cover(Low(cx, m_range), High(cx, m_range), Low(cz, m_range), High(cz, m_range),
+                        &after)) {
+    return false;
+  }
+  g_near.clear();
+  m_central->GetList()->GetCells().Collect(before, after, &g_near);
+  for (RangeListNode* node : g_near) {
+    // As HandleCrossing decides for a bound as the mover.
+    if (node != m_central && WasInside(node->X(), node->Z()) != IsInside(node)) {
+      crossings->Add(node);
+    }
+  }
+  return true;
 }
 
 void RangeTrigger::OrderGroup() {
@@ -129,6 +249,11 @@ bool RangeTrigger::IsInside(float x, float z) const {
 
 bool RangeTrigger::IsInside(const RangeListNode* node) const {
   return IsInside(node->X(), node->Z());
+}
+
+bool RangeTrigger::IsInsideBounds(float x, float z) const {
+  return IsInRect(x, z, m_lower.GetShuffledX(), m_upper.GetShuffledX(), m_lower.GetShuffledZ(),
+                  m_upper.GetShuffledZ());
 }
 
 void RangeTrigger::RememberSquare(float centreX, float centreZ, float range) {

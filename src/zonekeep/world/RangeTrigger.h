@@ -25,6 +25,10 @@ public:
   bool IsUpper() const { return m_isUpper; }
 
 private:
+  // Every operation shuffles the centre before its bounds, so the centre's keys are then its
+  // own; taking them from there spares a walk the way through the centre to its owner.
+  void TakeKeys() override;
+
   RangeTrigger* m_trigger;
   bool m_isUpper;
 };
@@ -48,13 +52,27 @@ public:
   // Closes the square, then unlinks both bounds.
   void Remove();
   void SetRange(float range);
-  // The central node's keys changed from (oldCentreX, oldCentreZ): walks the central node, then
-  // both bounds, to their places, for a move of any length. A node is the centre of at most one
-  // trigger.
+  // The central node's keys changed from (oldCentreX, oldCentreZ): shuffles the central node,
+  // then both bounds, to their places, for a move of any length. A node is the centre of at most
+  // one trigger.
   void Move(float oldCentreX, float oldCentreZ);
+
+  // Shuffles an entity node that is the centre of no trigger from (oldX, oldZ) to its keys;
+  // `rest` false: the node is removed next, so a jump need not find its place.
+  //
+  // Moves, range changes and these shuffles jump when they go far (RangeList::Jumps): instead
+  // of walking past every node in between, they take from the list's cells the entity nodes
+  // near the old and the new place, keep the crossings whose decision changes (the squares
+  // that held the entity before or hold it now, but not both; the entities inside the old
+  // square or the new one, but not both), and report those as the walk would. That holds
+  // while every bound in the list belongs to a trigger, whose reports decide from coordinates.
+  static void ShuffleEntity(RangeListNode* node, float oldX, float oldZ, bool rest = true);
 
   bool IsInside(float x, float z) const;
   bool IsInside(const RangeListNode* node) const;
+  // The same test against the bounds' keys as of their last shuffle: the square's, while it
+  // stands still, read without going to the centre.
+  bool IsInsideBounds(float x, float z) const;
 
   float GetRange() const { return m_range; }
   float GetOldRange() const { return m_oldRange; }
@@ -67,7 +85,16 @@ private:
   static float Low(float centre, float range) { return centre - range; }
   static float High(float centre, float range) { return centre + range; }
   void RememberSquare(float centreX, float centreZ, float range);
+  // SetRange, where `rest` false means that the bounds are removed next.
+  void ChangeRange(float range, bool rest);
   bool WasInside(float x, float z) const;
+  // For a jump of node from (oldX, oldZ): the bounds of every other trigger whose square holds
+  // it on one side of the move only. False when the places are too far out for the cells.
+  static bool CollectCrossingsOf(RangeListNode* node, float oldX, float oldZ,
+                                 JumpCrossings* crossings);
+  // For a jump of the bounds: the entity nodes inside the remembered square or the current one,
+  // but not both.
+  bool CollectCrossingsOfSquare(JumpCrossings* crossings) const;
   // Puts the bounds and the centre in order among themselves after they walked.
   void OrderGroup();
 

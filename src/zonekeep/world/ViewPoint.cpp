@@ -25,7 +25,7 @@ std::string ViewPointRangeListNode::ToString() const {
 
 void ViewPointRangeListNode::Insert() {
   RangeList::Instance()->Add(this);
-  Shuffle(kRangeListEnd, kRangeListEnd);
+  RangeTrigger::ShuffleEntity(this, kRangeListEnd, kRangeListEnd);
 }
 
 ViewTrigger::ViewTrigger(ViewPoint* owner, float range)
@@ -74,7 +74,7 @@ void ViewPoint::Leave() {
   const float oldZ = position.z;
   position.x = kRangeListEnd;
   position.z = kRangeListEnd;
-  m_node->Shuffle(oldX, oldZ);
+  RangeTrigger::ShuffleEntity(m_node, oldX, oldZ, false);
   m_node->Remove();
   delete m_trigger;
   m_trigger = nullptr;

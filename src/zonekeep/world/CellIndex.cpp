@@ -1,0 +1,131 @@
+#include "CellIndex.h"
+
+#include "LinearProbing.h"
+#include "RangeList.h"
+
+#include <cmath>
+
+namespace Brask {
+
+namespace {
+
+// A power of two, so that the cell of a key is exact, near the view radii of the system (650 and
+// 800), so that a square of the view spans four or five cells a side.
+constexpr double kCellSide = 512.0;
+// Cells further out than this many from the origin are one cell on that side.
+constexpr std::int32_t kCellLimit = 1 << 30;
+// A query over more cells is refused; its caller walks the lists instead.
+constexpr double kMaxQueryCells = 4096.0;
+
+}  // namespace
+
+CellIndex::CellIndex() : m_cells(new Cell[16]()), m_mask(15), m_used(0) {}
+
+CellIndex::~CellIndex() = default;
+
+std::int32_t CellIndex::CellOf(double v) {
+  const double cell = std::floor(v / kCellSide);
+  if (!(cell > -kCellLimit)) return -kCellLimit;  // NaN too
+  if (cell > kCellLimit) return kCellLimit;
+  return static_cast<std::int32_t>(cell);
+}
+
+std::uint64_t CellIndex::KeyOf(std::int32_t x, std::int32_t z) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32 |
+         static_cast<std::uint32_t>(z);
+}
+
+std::uint64_t CellIndex::KeyOf(const RangeListNode* node) {
+  return KeyOf(CellOf(node->X()), CellOf(node->Z()));
+}
+
+std::size_t CellIndex::Home(std::uint64_t key) const {
+  std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
+  h ^= h >> 32;
+  return static_cast<std::size_t>(h) & m_mask;
+}
+
+std::size_t CellIndex::Find(std::uint64_t key) const {
+  std::size_t i = Home(key);
+  while (m_cells[i].first && m_cells[i].key != key) i = (i + 1) & m_mask;
+  return i;
+}
+
+RangeListNode* CellIndex::First(std::int32_t x, std::int32_t z) const {
+  return m_cells[Find(KeyOf(x, z))].first;
+}
+
+void CellIndex::Insert(RangeListNode* node) {
+  const std::uint64_t key = KeyOf(node);
+  Cell& cell = m_cells[Find(key)];
+  if (!cell.first) {
+    cell.key = key;
+    ++m_used;
+  }
+  node->m_cellKey = key;
+  node->m_cellPrev = nullptr;
+  node->m_cellNext = cell.first;
+  if (cell.first) cell.first->m_cellPrev = node;
+  cell.first = node;
+  node->m_inCells = true;
+  if (2 * m_used > m_mask) Grow();
+}
+
+void CellIndex::Remove(RangeListNode* node) {
+  if (!node->m_inCells) return;
+  node->m_inCells = false;
+  RangeListNode* next = node->m_cellNext;
+  if (next) next->m_cellPrev = node->m_cellPrev;
+  if (node->m_cellPrev) {
+    node->m_cellPrev->m_cellNext = next;
+    return;
+  }
+  const std::size_t i = Find(node->m_cellKey);
+  m_cells[i].first = next;
+  if (next) return;
+  --m_used;
+  CloseGap(
+      m_cells.get(), m_mask, i, [this](const Cell& c) { return Home(c.key); },
+      [](const Cell& c) { return c.first != nullptr; }, [](Cell& c) { c.first = nullptr; });
+}
+
+void CellIndex::Update(RangeListNode* node) {
+  if (!node->m_inCells || KeyOf(node) == node->m_cellKey) return;
+  Remove(node);
+  Insert(node);
+}
+
+void CellIndex::Grow() {
+  std::unique_ptr<Cell[]> old(m_cells.release());
+  const std::size_t oldSize = m_mask + 1;
+  m_mask = 2 * oldSize - 1;
+  m_cells.reset(new Cell[m_mask + 1]());
+  for (std::size_t i = 0; i < oldSize; ++i) {
+    if (old[i].first) m_cells[Find(old[i].key)] = old[i];
+  }
+}
+
+bool CellIndex::Cover(double minX, double maxX, double minZ, double maxZ, Span* span) {
+  *span = {CellOf(minX), CellOf(maxX), CellOf(minZ), CellOf(maxZ)};
+  if (span->x0 > span->x1 || span->z0 > span->z1) return true;  // nothing to cover
+  return (static_cast<double>(span->x1) - span->x0 + 1) *
+             (static_cast<double>(span->z1) - span->z0 + 1) <=
+         kMaxQueryCells;
+}
+
+void CellIndex::Collect(const Span& a, const Span& b, std::vector<RangeListNode*>* out) const {
+  CollectIn(a, nullptr, out);
+  CollectIn(b, &a, out);
+}
+
+void CellIndex::CollectIn(const Span& s, const Span* skip, std::vector<RangeListNode*>* out) const {
+  for (std::int32_t z = s.z0; z <= s.z1 && s.x0 <= s.x1; ++z) {
+    const bool skipRow = skip && skip->z0 <= z && z <= skip->z1;
+    for (std::int32_t x = s.x0; x <= s.x1; ++x) {
+      if (skipRow && skip->x0 <= x && x <= skip->x1) continue;
+      for (RangeListNode* n = First(x, z); n; n = n->m_cellNext) out->push_back(n);
+    }
+  }
+}
+
+}  // namespace Brask
