@@ -19,7 +19,13 @@ constexpr double kMaxQueryCells = 4096.0;
 
 }  // namespace
 
-CellIndex::CellIndex() : m_cells(new Cell[16]()), m_mask(15), m_used(0) {}
+CellIndex::CellIndex()
+    : m_cells(new Cell[16]()),
+      m_mask(15),
+      m_used(0),
+      m_collectedA{},
+      m_collectedB{},
+      m_collectedValid(false) {}
 
 CellIndex::~CellIndex() = default;
 
@@ -56,6 +62,7 @@ RangeListNode* CellIndex::First(std::int32_t x, std::int32_t z) const {
 }
 
 void CellIndex::Insert(RangeListNode* node) {
+  m_collectedValid = false;
   const std::uint64_t key = KeyOf(node);
   Cell& cell = m_cells[Find(key)];
   if (!cell.first) {
@@ -73,6 +80,7 @@ void CellIndex::Insert(RangeListNode* node) {
 
 void CellIndex::Remove(RangeListNode* node) {
   if (!node->m_inCells) return;
+  m_collectedValid = false;
   node->m_inCells = false;
   RangeListNode* next = node->m_cellNext;
   if (next) next->m_cellPrev = node->m_cellPrev;
@@ -113,17 +121,30 @@ bool CellIndex::Cover(double minX, double maxX, double minZ, double maxZ, Span* 
          kMaxQueryCells;
 }
 
-void CellIndex::Collect(const Span& a, const Span& b, std::vector<RangeListNode*>* out) const {
-  CollectIn(a, nullptr, out);
-  CollectIn(b, &a, out);
+const std::vector<RangeListNode*>& CellIndex::Collect(const Span& a, const Span& b) {
+  if (m_collectedValid && Collected(a) && Collected(b)) return m_collected;
+  m_collected.clear();
+  CollectIn(a, nullptr);
+  CollectIn(b, &a);
+  m_collectedA = a;
+  m_collectedB = b;
+  m_collectedValid = true;
+  return m_collected;
 }
 
-void CellIndex::CollectIn(const Span& s, const Span* skip, std::vector<RangeListNode*>* out) const {
+bool CellIndex::Collected(const Span& s) const {
+  auto within = [&s](const Span& t) {
+    return t.x0 <= s.x0 && s.x1 <= t.x1 && t.z0 <= s.z0 && s.z1 <= t.z1;
+  };
+  return s.x0 > s.x1 || s.z0 > s.z1 || within(m_collectedA) || within(m_collectedB);
+}
+
+void CellIndex::CollectIn(const Span& s, const Span* skip) {
   for (std::int32_t z = s.z0; z <= s.z1 && s.x0 <= s.x1; ++z) {
     const bool skipRow = skip && skip->z0 <= z && z <= skip->z1;
     for (std::int32_t x = s.x0; x <= s.x1; ++x) {
       if (skipRow && skip->x0 <= x && x <= skip->x1) continue;
-      for (RangeListNode* n = First(x, z); n; n = n->m_cellNext) out->push_back(n);
+      for (RangeListNode* n = First(x, z); n; n = n->m_cellNext) m_collected.push_back(n);
     }
   }
 }

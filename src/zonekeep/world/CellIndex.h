@@ -32,9 +32,11 @@ public:
 
   // The cells over [minX, maxX] x [minZ, maxZ]; false when they are more than a query visits.
   static bool Cover(double minX, double maxX, double minZ, double maxZ, Span* span);
-  // Appends every node in the cells of a, then every node in those cells of b that a does not
-  // cover.
-  void Collect(const Span& a, const Span& b, std::vector<RangeListNode*>* out) const;
+  // Every node in the cells of a, then every node in those cells of b that a does not cover.
+  // When all these cells lie within those of the last collection and no node changed its cell
+  // since, the last collection answers: callers decide each node from its keys, so more nodes
+  // than asked for serve them as well.
+  const std::vector<RangeListNode*>& Collect(const Span& a, const Span& b);
 
 private:
   struct Cell {
@@ -49,11 +51,15 @@ private:
   std::size_t Find(std::uint64_t key) const;
   RangeListNode* First(std::int32_t x, std::int32_t z) const;
   void Grow();
-  void CollectIn(const Span& s, const Span* skip, std::vector<RangeListNode*>* out) const;
+  void CollectIn(const Span& s, const Span* skip);
+  bool Collected(const Span& s) const;
 
   std::unique_ptr<Cell[]> m_cells;
   std::size_t m_mask;
   std::size_t m_used;
+  std::vector<RangeListNode*> m_collected;
+  Span m_collectedA, m_collectedB;
+  bool m_collectedValid;
 };
 
 }  // namespace Brask

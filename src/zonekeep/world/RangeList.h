@@ -111,6 +111,13 @@ public:
   void SetPrevZ(RangeListNode* n) { m_prevZ = n; }
   // The list the node was last linked into; null before that.
   RangeList* GetList() const { return m_list; }
+  // Asks for the neighbours a walk in these directions starts from, so that the walks of nodes
+  // that move together wait for their memory at once.
+  void PrefetchNeighbours(bool upX, bool upZ) const {
+    __builtin_prefetch(upX ? m_nextX : m_prevX);
+    __builtin_prefetch(upZ ? m_nextZ : m_prevZ);
+  }
+
   // The keys as of the node's last shuffle, which walks compare.
   float GetShuffledX() const { return m_keys[0]; }
   float GetShuffledZ() const { return m_keys[1]; }
@@ -243,7 +250,7 @@ public:
 
   RangeListNode* GetHead() { return &m_head; }
   RangeListNode* GetTail() { return &m_tail; }
-  const CellIndex& GetCells() const { return m_cells; }
+  CellIndex& GetCells() { return m_cells; }
 
   // The ranges of the triggers in the list, for finding the squares that may hold a place.
   void ChangeRange(float oldRange, float newRange);

@@ -21,9 +21,6 @@ bool CoverCentresAround(float x, float z, double reach, CellIndex::Span* span) {
 
 double Distance(float a, float b) { return std::fabs(static_cast<double>(a) - b); }
 
-// The entity nodes that a jump's collection looks at; jumps never nest.
-std::vector<RangeListNode*> g_near;
-
 }  // namespace
 
 bool IsInRect(float x, float z, float minX, float maxX, float minZ, float maxZ) {
@@ -168,6 +165,11 @@ void RangeTrigger::Move(float oldCentreX, float oldCentreZ) {
     m_lower.ShuffleAmong(Low(oldCentreX, m_range), Low(oldCentreZ, m_range), &ofSquare);
     m_upper.ShuffleAmong(High(oldCentreX, m_range), High(oldCentreZ, m_range), &ofSquare);
   } else {
+    const bool upX = m_central->X() > oldCentreX;
+    const bool upZ = m_central->Z() > oldCentreZ;
+    m_central->PrefetchNeighbours(upX, upZ);
+    m_lower.PrefetchNeighbours(upX, upZ);
+    m_upper.PrefetchNeighbours(upX, upZ);
     m_central->Shuffle(oldCentreX, oldCentreZ);
     m_lower.Shuffle(Low(oldCentreX, m_range), Low(oldCentreZ, m_range));
     m_upper.Shuffle(High(oldCentreX, m_range), High(oldCentreZ, m_range));
@@ -188,7 +190,7 @@ void RangeTrigger::ShuffleEntity(RangeListNode* node, float oldX, float oldZ, bo
 bool RangeTrigger::CollectCrossingsOf(RangeListNode* node, float oldX, float oldZ,
                                       JumpCrossings* crossings) {
   crossings->Clear();
-  const RangeList* list = node->GetList();
+  RangeList* list = node->GetList();
   const float x = node->X();
   const float z = node->Z();
   CellIndex::Span before, after;
@@ -196,13 +198,11 @@ bool RangeTrigger::CollectCrossingsOf(RangeListNode* node, float oldX, float old
       !CoverCentresAround(x, z, list->GetMaxRange(), &after)) {
     return false;
   }
-  g_near.clear();
-  list->GetCells().Collect(before, after, &g_near);
-  for (RangeListNode* centre : g_near) {
+  for (RangeListNode* centre : list->GetCells().Collect(before, after)) {
     RangeTrigger* trigger = centre->GetGroup();
     if (!trigger || centre == node) continue;
     // As HandleCrossing decides for this node as the mover.
-    if (trigger->IsInside(oldX, oldZ) != trigger->IsInside(x, z)) {
+    if (trigger->IsInsideBounds(oldX, oldZ) != trigger->IsInsideBounds(x, z)) {
       crossings->Add(&trigger->m_lower, &trigger->m_upper);
     }
   }
@@ -213,17 +213,18 @@ bool RangeTrigger::CollectCrossingsOfSquare(JumpCrossings* crossings) const {
   crossings->Clear();
   const float cx = m_central->X();
   const float cz = m_central->Z();
+  const float minX = Low(cx, m_range), maxX = High(cx, m_range);
+  const float minZ = Low(cz, m_range), maxZ = High(cz, m_range);
   CellIndex::Span before, after;
   if (!CellIndex::Cover(m_wasMinX, m_wasMaxX, m_wasMinZ, m_wasMaxZ, &before) ||
-      !CellIndex::Cover(Low(cx, m_range), High(cx, m_range), Low(cz, m_range), High(cz, m_range),
-                        &after)) {
+      !CellIndex::Cover(minX, maxX, minZ, maxZ, &after)) {
     return false;
   }
-  g_near.clear();
-  m_central->GetList()->GetCells().Collect(before, after, &g_near);
-  for (RangeListNode* node : g_near) {
+  for (RangeListNode* node : m_central->GetList()->GetCells().Collect(before, after)) {
     // As HandleCrossing decides for a bound as the mover.
-    if (node != m_central && WasInside(node->X(), node->Z()) != IsInside(node)) {
+    const float x = node->GetShuffledX();
+    const float z = node->GetShuffledZ();
+    if (node != m_central && WasInside(x, z) != IsInRect(x, z, minX, maxX, minZ, maxZ)) {
       crossings->Add(node);
     }
   }
