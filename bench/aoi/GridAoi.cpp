@@ -30,7 +30,9 @@ struct GridAoi::Unit {
   int cell[LEVELS] = {-1, -1};
   std::size_t slot[LEVELS] = {0, 0};  // place in the cell
   std::size_t live = 0;               // place in m_live
-  // Told once per tick of each move it sees; virtual like the range list's entity events.
+  // Told what it sees, as the range list's entities are, through virtual calls like theirs.
+  virtual void OnEnterView(Unit*, AoiCounts* counts) { ++counts->enters; }
+  virtual void OnLeaveView(Unit*, AoiCounts* counts) { ++counts->leaves; }
   virtual void OnEntityMoved(Unit*, AoiCounts* counts) { ++counts->moved; }
   virtual ~Unit() = default;
 };
@@ -124,11 +126,11 @@ void GridAoi::ForEachInStrips(const Unit& u, float ox, float oz, Fn fn) {
 }
 
 void GridAoi::AddObserver(Unit* seen, Unit* viewer) {
-  if (seen->observers.Insert(viewer)) ++m_counts.enters;
+  if (seen->observers.Insert(viewer)) viewer->OnEnterView(seen, &m_counts);
 }
 
 void GridAoi::RemoveObserver(Unit* seen, Unit* viewer) {
-  if (seen->observers.Erase(viewer)) ++m_counts.leaves;
+  if (seen->observers.Erase(viewer)) viewer->OnLeaveView(seen, &m_counts);
 }
 
 void GridAoi::Enter(int id, float x, float z, float radius) {
@@ -157,7 +159,7 @@ void GridAoi::Leave(int id) {
   ForEachNear(u->x, u->z, u->r + Margin(u->x, u->z, u->x, u->z, u->r), [&](const Entry& other) {
     if (Inside(other.x, other.z, u->x, u->z, u->r)) RemoveObserver(other.unit, u);
   });
-  m_counts.leaves += u->observers.size();
+  for (Unit* viewer : u->observers) viewer->OnLeaveView(u, &m_counts);
   m_live[u->live] = m_live.back();
   m_live[u->live]->live = u->live;
   m_live.pop_back();

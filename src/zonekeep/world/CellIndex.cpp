@@ -27,7 +27,9 @@ CellIndex::CellIndex()
       m_collectedB{},
       m_collectedValid(false) {}
 
-CellIndex::~CellIndex() = default;
+CellIndex::~CellIndex() {
+  for (std::size_t i = 0; i <= m_mask; ++i) delete m_cells[i].entries;
+}
 
 std::int32_t CellIndex::CellOf(double v) {
   const double cell = std::floor(v / kCellSide);
@@ -41,9 +43,7 @@ std::uint64_t CellIndex::KeyOf(std::int32_t x, std::int32_t z) {
          static_cast<std::uint32_t>(z);
 }
 
-std::uint64_t CellIndex::KeyOf(const RangeListNode* node) {
-  return KeyOf(CellOf(node->X()), CellOf(node->Z()));
-}
+std::uint64_t CellIndex::KeyOf(float x, float z) { return KeyOf(CellOf(x), CellOf(z)); }
 
 std::size_t CellIndex::Home(std::uint64_t key) const {
   std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
@@ -53,27 +53,25 @@ std::size_t CellIndex::Home(std::uint64_t key) const {
 
 std::size_t CellIndex::Find(std::uint64_t key) const {
   std::size_t i = Home(key);
-  while (m_cells[i].first && m_cells[i].key != key) i = (i + 1) & m_mask;
+  while (m_cells[i].entries && m_cells[i].key != key) i = (i + 1) & m_mask;
   return i;
-}
-
-RangeListNode* CellIndex::First(std::int32_t x, std::int32_t z) const {
-  return m_cells[Find(KeyOf(x, z))].first;
 }
 
 void CellIndex::Insert(RangeListNode* node) {
   m_collectedValid = false;
-  const std::uint64_t key = KeyOf(node);
+  const float x = node->GetShuffledX();
+  const float z = node->GetShuffledZ();
+  const std::uint64_t key = KeyOf(x, z);
   Cell& cell = m_cells[Find(key)];
-  if (!cell.first) {
+  if (!cell.entries) {
     cell.key = key;
+    cell.entries = new std::vector<Entry>();
     ++m_used;
   }
   node->m_cellKey = key;
-  node->m_cellPrev = nullptr;
-  node->m_cellNext = cell.first;
-  if (cell.first) cell.first->m_cellPrev = node;
-  cell.first = node;
+  node->m_cellEntries = cell.entries;
+  node->m_cellSlot = static_cast<std::uint32_t>(cell.entries->size());
+  cell.entries->push_back({x, z, node});
   node->m_inCells = true;
   if (2 * m_used > m_mask) Grow();
 }
@@ -82,25 +80,33 @@ void CellIndex::Remove(RangeListNode* node) {
   if (!node->m_inCells) return;
   m_collectedValid = false;
   node->m_inCells = false;
-  RangeListNode* next = node->m_cellNext;
-  if (next) next->m_cellPrev = node->m_cellPrev;
-  if (node->m_cellPrev) {
-    node->m_cellPrev->m_cellNext = next;
-    return;
-  }
+  std::vector<Entry>& entries = *node->m_cellEntries;
+  entries[node->m_cellSlot] = entries.back();
+  entries[node->m_cellSlot].node->m_cellSlot = node->m_cellSlot;
+  entries.pop_back();
+  if (!entries.empty()) return;
   const std::size_t i = Find(node->m_cellKey);
-  m_cells[i].first = next;
-  if (next) return;
+  delete m_cells[i].entries;
   --m_used;
   CloseGap(
       m_cells.get(), m_mask, i, [this](const Cell& c) { return Home(c.key); },
-      [](const Cell& c) { return c.first != nullptr; }, [](Cell& c) { c.first = nullptr; });
+      [](const Cell& c) { return c.entries != nullptr; }, [](Cell& c) { c.entries = nullptr; });
 }
 
 void CellIndex::Update(RangeListNode* node) {
-  if (!node->m_inCells || KeyOf(node) == node->m_cellKey) return;
-  Remove(node);
-  Insert(node);
+  if (!node->m_inCells) return;
+  const float x = node->GetShuffledX();
+  const float z = node->GetShuffledZ();
+  if (KeyOf(x, z) != node->m_cellKey) {
+    Remove(node);
+    Insert(node);
+    return;
+  }
+  Entry& entry = (*node->m_cellEntries)[node->m_cellSlot];
+  if (entry.x == x && entry.z == z) return;
+  entry.x = x;
+  entry.z = z;
+  m_collectedValid = false;
 }
 
 void CellIndex::Grow() {
@@ -109,7 +115,7 @@ void CellIndex::Grow() {
   m_mask = 2 * oldSize - 1;
   m_cells.reset(new Cell[m_mask + 1]());
   for (std::size_t i = 0; i < oldSize; ++i) {
-    if (old[i].first) m_cells[Find(old[i].key)] = old[i];
+    if (old[i].entries) m_cells[Find(old[i].key)] = old[i];
   }
 }
 
@@ -121,7 +127,7 @@ bool CellIndex::Cover(double minX, double maxX, double minZ, double maxZ, Span* 
          kMaxQueryCells;
 }
 
-const std::vector<RangeListNode*>& CellIndex::Collect(const Span& a, const Span& b) {
+const std::vector<CellIndex::Entry>& CellIndex::Collect(const Span& a, const Span& b) {
   if (m_collectedValid && Collected(a) && Collected(b)) return m_collected;
   m_collected.clear();
   CollectIn(a, nullptr);
@@ -144,7 +150,8 @@ void CellIndex::CollectIn(const Span& s, const Span* skip) {
     const bool skipRow = skip && skip->z0 <= z && z <= skip->z1;
     for (std::int32_t x = s.x0; x <= s.x1; ++x) {
       if (skipRow && skip->x0 <= x && x <= skip->x1) continue;
-      for (RangeListNode* n = First(x, z); n; n = n->m_cellNext) m_collected.push_back(n);
+      const Cell& cell = m_cells[Find(KeyOf(x, z))];
+      if (cell.entries) m_collected.insert(m_collected.end(), cell.entries->begin(), cell.entries->end());
     }
   }
 }

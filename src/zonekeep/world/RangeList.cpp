@@ -56,9 +56,9 @@ RangeListNode::RangeListNode(int type, int tieRank)
       m_height(static_cast<std::int8_t>(type == TYPE_TERMINATOR ? kTowerLevels : DrawHeight())),
       m_list(nullptr),
       m_tower(m_height > 0 ? new TowerLinks[m_height]() : nullptr),
-      m_cellNext(nullptr),
-      m_cellPrev(nullptr),
       m_cellKey(0),
+      m_cellEntries(nullptr),
+      m_cellSlot(0),
       m_inCells(false),
       m_mark(0) {}
 
@@ -285,8 +285,7 @@ void RangeListNode::JumpOn(const Axis& axis, float oldKey, float oldX, float old
     return;
   }
   const bool up = moved > 0;
-  // Reports never start another jump, so one scratch list serves them all.
-  static std::vector<Passing> passing;
+  std::vector<Passing>& passing = m_list->m_passing;
   passing.clear();
   for (const JumpCrossings::Crossing& c : crossings->GetCrossings()) {
     if (crossings->IsTold(c.decision) || Moving(c.node)) continue;
@@ -323,7 +322,7 @@ void RangeListNode::JumpOn(const Axis& axis, float oldKey, float oldX, float old
 // Nodes on one key and rank stand in the order their moves left them; the walk meets them in
 // that order (or its reverse moving down), so their run in the list is read off.
 void RangeListNode::OrderTies(const Axis& axis, bool up, Passing* first, Passing* last) const {
-  static std::uint64_t marks = 0;
+  std::uint64_t& marks = m_list->m_marks;
   const std::size_t count = static_cast<std::size_t>(last - first);
   const std::uint64_t base = marks + 1;
   marks += count + 1;
@@ -337,7 +336,7 @@ void RangeListNode::OrderTies(const Axis& axis, bool up, Passing* first, Passing
   for (RangeListNode* q = start->*axis.prev; q && (Moving(q) || inRun(q)); q = q->*axis.prev) {
     if (!Moving(q)) start = q;
   }
-  static std::vector<Passing> ordered;
+  std::vector<Passing>& ordered = m_list->m_ordered;
   ordered.clear();
   for (RangeListNode* q = start; q && ordered.size() < count; q = q->*axis.next) {
     if (q->m_mark >= base && q->m_mark < base + count) ordered.push_back(first[q->m_mark - base]);
@@ -407,7 +406,7 @@ float RangeListTerminator::Z() const { return X(); }
 std::string RangeListTerminator::ToString() const { return m_isHead ? "Head" : "Tail"; }
 
 RangeList::RangeList()
-    : m_head(true), m_tail(false), m_jumpDistance(kDefaultJumpDistance) {
+    : m_head(true), m_tail(false), m_jumpDistance(kDefaultJumpDistance), m_marks(0) {
   m_head.SetNextX(&m_tail);
   m_head.SetNextZ(&m_tail);
   m_tail.SetPrevX(&m_head);
@@ -436,9 +435,9 @@ void RangeList::ChangeRange(float oldRange, float newRange) {
   if (oldRange > 0.0f) {
     auto it = m_ranges.find(oldRange);
     assert(it != m_ranges.end());
-    if (it != m_ranges.end()) m_ranges.erase(it);
+    if (it != m_ranges.end() && --it->second == 0) m_ranges.erase(it);
   }
-  if (newRange > 0.0f) m_ranges.insert(newRange);
+  if (newRange > 0.0f) ++m_ranges[newRange];
 }
 
 }  // namespace Brask

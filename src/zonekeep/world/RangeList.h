@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -214,10 +214,11 @@ private:
 
   RangeList* m_list;
   std::unique_ptr<TowerLinks[]> m_tower;
-  // The node's cell while it is in its list's cells (entity nodes only).
-  RangeListNode* m_cellNext;
-  RangeListNode* m_cellPrev;
+  // The node's cell, its entries and its place there while it is in its list's cells (entity
+  // nodes only).
   std::uint64_t m_cellKey;
+  std::vector<CellIndex::Entry>* m_cellEntries;
+  std::uint32_t m_cellSlot;
   bool m_inCells;
   // Scratch of a jump's ordering of ties.
   mutable std::uint64_t m_mark;
@@ -254,7 +255,7 @@ public:
 
   // The ranges of the triggers in the list, for finding the squares that may hold a place.
   void ChangeRange(float oldRange, float newRange);
-  float GetMaxRange() const { return m_ranges.empty() ? 0.0f : *m_ranges.rbegin(); }
+  float GetMaxRange() const { return m_ranges.empty() ? 0.0f : m_ranges.rbegin()->first; }
 
   // Whether a move of this many units on an axis jumps rather than walks. Jumping and walking
   // give the same results; tests choose either by setting the distance (0: always jump,
@@ -264,14 +265,25 @@ public:
   // Where a jump starts to cost less than walking past the nodes of a dense region.
   static constexpr double kDefaultJumpDistance = 256.0;
 
+  // Where a jump collects the crossings of an entity node and of a square's bounds. Jumps never
+  // nest, and the list outlives whatever moves its nodes, also at exit.
+  JumpCrossings* GetNodeCrossings() { return &m_nodeCrossings; }
+  JumpCrossings* GetSquareCrossings() { return &m_squareCrossings; }
+
 private:
   friend class RangeListNode;
 
   RangeListTerminator m_head;
   RangeListTerminator m_tail;
   CellIndex m_cells;
-  std::multiset<float> m_ranges;  // the positive ones
+  std::map<float, int> m_ranges;  // how many triggers have each positive range
   double m_jumpDistance;
+  JumpCrossings m_nodeCrossings;
+  JumpCrossings m_squareCrossings;
+  // Scratch of a jump's passes.
+  std::vector<RangeListNode::Passing> m_passing;
+  std::vector<RangeListNode::Passing> m_ordered;
+  std::uint64_t m_marks;
 };
 
 // The highest finite float: the key an entity node walks in from and leaves to.

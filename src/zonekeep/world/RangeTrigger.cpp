@@ -139,10 +139,10 @@ void RangeTrigger::ChangeRange(float range, bool rest) {
   const float cx = m_central->X();
   const float cz = m_central->Z();
   RememberSquare(cx, cz, m_oldRange);
-  static JumpCrossings crossings;
-  if (list && list->Jumps(Distance(m_range, m_oldRange)) && CollectCrossingsOfSquare(&crossings)) {
-    m_lower.ShuffleAmong(Low(cx, m_oldRange), Low(cz, m_oldRange), &crossings, rest);
-    m_upper.ShuffleAmong(High(cx, m_oldRange), High(cz, m_oldRange), &crossings, rest);
+  JumpCrossings* crossings = list ? list->GetSquareCrossings() : nullptr;
+  if (list && list->Jumps(Distance(m_range, m_oldRange)) && CollectCrossingsOfSquare(crossings)) {
+    m_lower.ShuffleAmong(Low(cx, m_oldRange), Low(cz, m_oldRange), crossings, rest);
+    m_upper.ShuffleAmong(High(cx, m_oldRange), High(cz, m_oldRange), crossings, rest);
   } else {
     m_lower.Shuffle(Low(cx, m_oldRange), Low(cz, m_oldRange));
     m_upper.Shuffle(High(cx, m_oldRange), High(cz, m_oldRange));
@@ -156,14 +156,14 @@ void RangeTrigger::Move(float oldCentreX, float oldCentreZ) {
   RememberSquare(oldCentreX, oldCentreZ, m_range);
   const double moved = std::max(Distance(m_central->X(), oldCentreX),
                                 Distance(m_central->Z(), oldCentreZ));
-  static JumpCrossings ofCentre;
-  static JumpCrossings ofSquare;
-  if (m_central->GetList()->Jumps(moved) &&
-      CollectCrossingsOf(m_central, oldCentreX, oldCentreZ, &ofCentre) &&
-      CollectCrossingsOfSquare(&ofSquare)) {
-    m_central->ShuffleAmong(oldCentreX, oldCentreZ, &ofCentre);
-    m_lower.ShuffleAmong(Low(oldCentreX, m_range), Low(oldCentreZ, m_range), &ofSquare);
-    m_upper.ShuffleAmong(High(oldCentreX, m_range), High(oldCentreZ, m_range), &ofSquare);
+  RangeList* list = m_central->GetList();
+  JumpCrossings* ofCentre = list->GetNodeCrossings();
+  JumpCrossings* ofSquare = list->GetSquareCrossings();
+  if (list->Jumps(moved) && CollectCrossingsOf(m_central, oldCentreX, oldCentreZ, ofCentre) &&
+      CollectCrossingsOfSquare(ofSquare)) {
+    m_central->ShuffleAmong(oldCentreX, oldCentreZ, ofCentre);
+    m_lower.ShuffleAmong(Low(oldCentreX, m_range), Low(oldCentreZ, m_range), ofSquare);
+    m_upper.ShuffleAmong(High(oldCentreX, m_range), High(oldCentreZ, m_range), ofSquare);
   } else {
     const bool upX = m_central->X() > oldCentreX;
     const bool upZ = m_central->Z() > oldCentreZ;
@@ -179,9 +179,9 @@ void RangeTrigger::Move(float oldCentreX, float oldCentreZ) {
 
 void RangeTrigger::ShuffleEntity(RangeListNode* node, float oldX, float oldZ, bool rest) {
   const double moved = std::max(Distance(node->X(), oldX), Distance(node->Z(), oldZ));
-  static JumpCrossings crossings;
-  if (node->GetList()->Jumps(moved) && CollectCrossingsOf(node, oldX, oldZ, &crossings)) {
-    node->ShuffleAmong(oldX, oldZ, &crossings, rest);
+  JumpCrossings* crossings = node->GetList()->GetNodeCrossings();
+  if (node->GetList()->Jumps(moved) && CollectCrossingsOf(node, oldX, oldZ, crossings)) {
+    node->ShuffleAmong(oldX, oldZ, crossings, rest);
   } else {
     node->Shuffle(oldX, oldZ);
   }
@@ -193,18 +193,30 @@ bool RangeTrigger::CollectCrossingsOf(RangeListNode* node, float oldX, float old
   RangeList* list = node->GetList();
   const float x = node->X();
   const float z = node->Z();
+  const double reach = list->GetMaxRange();
   CellIndex::Span before, after;
-  if (!CoverCentresAround(oldX, oldZ, list->GetMaxRange(), &before) ||
-      !CoverCentresAround(x, z, list->GetMaxRange(), &after)) {
+  if (!CoverCentresAround(oldX, oldZ, reach, &before) || !CoverCentresAround(x, z, reach, &after)) {
     return false;
   }
-  for (RangeListNode* centre : list->GetCells().Collect(before, after)) {
-    RangeTrigger* trigger = centre->GetGroup();
-    if (!trigger || centre == node) continue;
-    // As HandleCrossing decides for this node as the mover.
-    if (trigger->IsInsideBounds(oldX, oldZ) != trigger->IsInsideBounds(x, z)) {
-      crossings->Add(&trigger->m_lower, &trigger->m_upper);
+  const double reachOldX = reach + Slack(oldX), reachOldZ = reach + Slack(oldZ);
+  const double reachX = reach + Slack(x), reachZ = reach + Slack(z);
+  for (const CellIndex::Entry& e : list->GetCells().Collect(before, after)) {
+    // A centre out of reach of both places holds neither; its node need not be read.
+    const float cx = e.x;
+    const float cz = e.z;
+    if (!(Distance(cx, oldX) <= reachOldX && Distance(cz, oldZ) <= reachOldZ) &&
+        !(Distance(cx, x) <= reachX && Distance(cz, z) <= reachZ)) {
+      continue;
     }
+    RangeTrigger* trigger = e.node->GetGroup();
+    if (!trigger || e.node == node) continue;
+    // As HandleCrossing decides for this node as the mover, from the centre's keys, of which the
+    // keys of a still square's bounds are made.
+    const float r = trigger->m_range;
+    auto holds = [&](float px, float pz) {
+      return IsInRect(px, pz, Low(cx, r), High(cx, r), Low(cz, r), High(cz, r));
+    };
+    if (holds(oldX, oldZ) != holds(x, z)) crossings->Add(&trigger->m_lower, &trigger->m_upper);
   }
   return true;
 }
@@ -220,12 +232,11 @@ bool RangeTrigger::CollectCrossingsOfSquare(JumpCrossings* crossings) const {
       !CellIndex::Cover(minX, maxX, minZ, maxZ, &after)) {
     return false;
   }
-  for (RangeListNode* node : m_central->GetList()->GetCells().Collect(before, after)) {
+  for (const CellIndex::Entry& e : m_central->GetList()->GetCells().Collect(before, after)) {
     // As HandleCrossing decides for a bound as the mover.
-    const float x = node->GetShuffledX();
-    const float z = node->GetShuffledZ();
-    if (node != m_central && WasInside(x, z) != IsInRect(x, z, minX, maxX, minZ, maxZ)) {
-      crossings->Add(node);
+    if (e.node != m_central &&
+        WasInside(e.x, e.z) != IsInRect(e.x, e.z, minX, maxX, minZ, maxZ)) {
+      crossings->Add(e.node);
     }
   }
   return true;
