@@ -296,10 +296,17 @@ void RangeListNode::JumpOn(const Axis& axis, float oldKey, float oldX, float old
                             : Before(k, rank, oldKey, m_tieRank) && gap >= -kTolerance;
     if (reached) passing.push_back({k, rank, c.node, c.decision});
   }
-  std::sort(passing.begin(), passing.end(), [](const Passing& a, const Passing& b) {
+  auto before = [](const Passing& a, const Passing& b) {
     return Before(a.key, a.rank, b.key, b.rank);
-  });
-  if (!up) std::reverse(passing.begin(), passing.end());
+  };
+  // A crowd on one spot is one run of ties, which the list orders alone.
+  const bool oneRun = !passing.empty() && !before(passing.front(), passing.back()) &&
+                      !before(passing.back(), passing.front()) &&
+                      std::adjacent_find(passing.begin(), passing.end(), before) == passing.end();
+  if (!oneRun) {
+    std::sort(passing.begin(), passing.end(), before);
+    if (!up) std::reverse(passing.begin(), passing.end());
+  }
   for (std::size_t first = 0; first < passing.size();) {
     std::size_t last = first + 1;
     while (last < passing.size() && passing[last].key == passing[first].key &&
