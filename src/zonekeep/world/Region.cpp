@@ -1,5 +1,6 @@
 #include "Region.h"
 
+#include "BkEvent.h"
 #include "BkIOReactor.h"
 #include "Entity.h"
 #include "RangeList.h"
@@ -17,8 +18,7 @@ Region::Region()
       m_tickInterval(0),
       m_frameCount(0),
       m_lastPooledId(0),
-      m_reactor(nullptr),
-      m_tickTimer(nullptr) {}
+      m_reactor(nullptr) {}
 
 Region::~Region() = default;
 
@@ -32,17 +32,15 @@ bool Region::Initialize(BkIOReactor* reactor, unsigned tickRate, int firstId, in
   m_reactor = reactor;
   m_tickInterval = tickRate == 0 ? 0 : static_cast<std::int32_t>(1.0 / tickRate * 1000.0);
   InitIdPool(firstId, lastId);
-  if (!m_tickTimer) m_tickTimer = m_reactor->NewTimer(nullptr, nullptr);
-  m_reactor->SetTimer(m_tickTimer, &Region::TickCallback, this);
-  return m_reactor->AddTimer(m_tickTimer, 0, static_cast<unsigned>(m_tickInterval));
+  if (!m_tickTimer) {
+    m_tickTimer = std::make_unique<BkEvent>(m_reactor, m_reactor->NewTimer(nullptr, nullptr));
+  }
+  m_reactor->SetTimer(m_tickTimer->Get(), &Region::TickCallback, this);
+  return m_reactor->AddTimer(m_tickTimer->Get(), 0, static_cast<unsigned>(m_tickInterval));
 }
 
 void Region::Finalize() {
-  if (m_tickTimer) {
-    m_reactor->DelTimer(m_tickTimer);
-    m_reactor->FreeEvent(m_tickTimer);
-    m_tickTimer = nullptr;
-  }
+  m_tickTimer.reset();
   // Entities that a leaving entity destroys drop out of the table on the way; walk by id.
   while (!m_entities.empty()) {
     auto first = m_entities.begin();
@@ -91,7 +89,7 @@ Entity* Region::FindEntity(int id) const {
 }
 
 float Region::GetTime() const {
-  return m_tickRate == 0 ? 0.0f : static_cast<float>(m_frameCount) * (1.0f / m_tickRate);
+  return m_tickRate == 0 ? 0.0f : static_cast<float>(m_frameCount) * (1.0f / static_cast<float>(m_tickRate));
 }
 
 bool Region::InitIdPool(int firstId, int lastId) {
@@ -116,7 +114,7 @@ void Region::FreeId(int id) {
 bool Region::OnTick() {
   ++m_frameCount;
   UpdateManager::Instance()->UpdateAll();
-  return m_reactor->AddTimer(m_tickTimer, 0, static_cast<unsigned>(m_tickInterval));
+  return m_reactor->AddTimer(m_tickTimer->Get(), 0, static_cast<unsigned>(m_tickInterval));
 }
 
 void Region::TickCallback(int, short, void* arg) { static_cast<Region*>(arg)->OnTick(); }

@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 
+class BkEvent;
 class BkIOReactor;
-struct event;
 
 namespace Brask {
 
@@ -63,7 +64,7 @@ private:
   int m_lastPooledId;
   std::deque<int> m_entityIDList;
   BkIOReactor* m_reactor;
-  event* m_tickTimer;
+  std::unique_ptr<BkEvent> m_tickTimer;
 };
 
 }  // namespace Brask
