@@ -1,6 +1,7 @@
 #include "Entity.h"
 
 #include "BkMoveState.h"
+#include "GameProtocol.h"
 #include "RangeList.h"
 #include "ViewPoint.h"
 
@@ -12,9 +13,6 @@ namespace Brask {
 namespace {
 
 std::map<std::string, EntityType*> g_entityTypes;
-
-const unsigned char kFullMoveState =
-    MOVE_STATE_POSITION | MOVE_STATE_DIRECTION_X | MOVE_STATE_DIRECTION_Y | MOVE_STATE_DIRECTION_Z;
 
 }  // namespace
 
