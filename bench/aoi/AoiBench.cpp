@@ -54,7 +54,7 @@ struct Sum {
     count += ops.size();
     return end;
   }
-  double PerOp() const { return count ? Ns(time) / count : 0; }
+  double PerOp() const { return count ? Ns(time) / static_cast<double>(count) : 0; }
 };
 
 // Sums of one model's timings over a trace.
@@ -77,7 +77,7 @@ struct Timing {
     r.moveNs = moves.PerOp();
     r.enterNs = enters.PerOp();
     r.leaveNs = leaves.PerOp();
-    r.tickNs = Ns(total) / ticks;
+    r.tickNs = Ns(total) / static_cast<double>(ticks);
     return r;
   }
 };

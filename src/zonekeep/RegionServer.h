@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-class BkISocketCreator;
+struct BkISocketCreator;
 class BkPacket;
 class BkSocketAcceptor;
 class Session;

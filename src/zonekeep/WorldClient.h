@@ -14,5 +14,5 @@ public:
   void OnPacket(BkPacket* packet) override;
 
 private:
-  int m_value;
+  [[maybe_unused]] int m_value;  // kept for whoever builds on this client; read nowhere yet
 };

@@ -117,7 +117,7 @@ TEST_P(OracleTest, FarJumpOutAndBackKeepsTheViewRelations) {
   }
   // Several out there at once, on one key, then back one by one.
   for (int id = 1; id <= 4; ++id) Step("together far out", id, 2.0e10f, o);
-  for (int id = 1; id <= 4; ++id) Step("back in turn", id, o + 100.0f * id, o + 10.0f);
+  for (int id = 1; id <= 4; ++id) Step("back in turn", id, o + 100.0f * static_cast<float>(id), o + 10.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(

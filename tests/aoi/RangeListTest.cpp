@@ -16,8 +16,8 @@ using Log = std::vector<std::string>;
 
 // A node at keys the test sets; as a trigger bound it logs the crossings reported to it.
 struct TestNode : RangeListNode {
-  TestNode(const char* name, int type, int rank, float x, float z, Log* log)
-      : RangeListNode(type, rank), name(name), x(x), z(z), log(log) {}
+  TestNode(const char* nodeName, int type, int rank, float nodeX, float nodeZ, Log* sink)
+      : RangeListNode(type, rank), name(nodeName), x(nodeX), z(nodeZ), log(sink) {}
   float X() const override { return x; }
   float Z() const override { return z; }
   void OnCrossX(RangeListNode* other, bool moverIsEntity, float oldX, float oldZ) override {
@@ -193,8 +193,8 @@ TEST_F(RangeListTest, RemoveRelinksTheNeighboursAndKeepsTheNodesOwnLinks) {
 
 // A square that logs who enters and leaves it.
 struct LoggingTrigger : Brask::RangeTrigger {
-  LoggingTrigger(RangeListNode* central, float range, Log* log)
-      : RangeTrigger(central, range), log(log) {}
+  LoggingTrigger(RangeListNode* central, float range, Log* sink)
+      : RangeTrigger(central, range), log(sink) {}
   void OnEnter(RangeListNode* node) override {
     log->push_back("enter " + static_cast<TestNode*>(node)->name);
   }

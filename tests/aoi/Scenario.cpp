@@ -76,7 +76,7 @@ void ScenarioTest::Operate(int kind, int id) {
   switch (kind) {
     case SHORT_STEP:
     case SHORT_STEP_TOO:
-      Step("short step", id, p.x + Small(), p.z + Small());
+      Step("short step", id, p.x + static_cast<float>(Small()), p.z + static_cast<float>(Small()));
       break;
     case ONTO_EDGE:
     case ONTO_EDGE_TOO: {
@@ -91,7 +91,7 @@ void ScenarioTest::Operate(int kind, int id) {
         Step("onto a z edge", id, p.x, Coin() ? c.z + r : c.z - r);
       }
       const BkVector3 q = Get(id)->GetPosition();
-      Step("back off the edge", id, q.x + (Coin() ? 1 : -1), q.z + (Coin() ? 1 : -1) * Coin());
+      Step("back off the edge", id, q.x + (Coin() ? 1.0f : -1.0f), q.z + (Coin() ? 1.0f : -1.0f) * (Coin() ? 1.0f : 0.0f));
       break;
     }
     case EDGE_ONTO: {
@@ -148,7 +148,8 @@ void ScenarioTest::Operate(int kind, int id) {
       const int otherId = Pick();
       if (otherId == id) break;
       Brask::Entity* other = Get(otherId);
-      Step("to the origin", otherId, m_param.origin + 0.25f * Small(), m_param.origin + 0.25f * Small());
+      Step("to the origin", otherId, m_param.origin + 0.25f * static_cast<float>(Small()),
+           m_param.origin + 0.25f * static_cast<float>(Small()));
       const BkVector3 c = other->GetPosition();
       const float r = other->GetViewRadius();
       const float edge = (Coin() ? 1.0f : -1.0f) * r;

@@ -12,7 +12,8 @@ using Brask::UpdateManager;
 
 // Logs its updates and removal; hooks let a test act from inside a pass or a removal.
 struct Probe final : Brask::Updatable {
-  Probe(std::string name, std::vector<std::string>* log) : name(std::move(name)), log(log) {}
+  Probe(std::string probeName, std::vector<std::string>* sink)
+      : name(std::move(probeName)), log(sink) {}
   ~Probe() { log->push_back("~" + name); }
   void Update() override {
     log->push_back(name);

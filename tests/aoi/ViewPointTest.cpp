@@ -164,7 +164,7 @@ TEST_F(ViewPointTest, LongMovesAndRadiusChangesLeaveExactlyTheNewRelations) {
 }
 
 TEST_F(ViewPointTest, VisitInRangeFindsOthersWithinTheRadiusInThreeDimensions) {
-  struct Collect : Brask::ViewPointVisitor {
+  struct Collect final : Brask::ViewPointVisitor {
     void Visit(Brask::ViewPoint* vp) override { ids.insert(vp->GetEntity()->GetId()); }
     std::set<int> ids;
   } found;

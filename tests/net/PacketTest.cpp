@@ -177,7 +177,8 @@ TEST(PacketReadError, CopiesAndNullText) {
   BkPacketReadError a("first");
   BkPacketReadError b(a);
   none = a;
-  a = a;
+  const BkPacketReadError& self = a;
+  a = self;
   EXPECT_STREQ(a.What(), "first");
   EXPECT_STREQ(b.What(), "first");
   EXPECT_STREQ(none.What(), "first");

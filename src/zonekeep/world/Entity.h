@@ -86,7 +86,7 @@ public:
   virtual const char* GetName() = 0;
 
 private:
-  float m_values[4];
+  [[maybe_unused]] float m_values[4];  // kept for the types built on this one; read nowhere yet
 };
 
 // The registry owns the types it stores. A name that is already registered keeps its first type,

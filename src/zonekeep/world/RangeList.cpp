@@ -240,9 +240,9 @@ void RangeListNode::Walk(const Axis& axis, bool up, float key, float oldX, float
     }
     const float k = q->Key(axis);
     // Whether this node belongs beyond q in the direction of the walk.
-    const bool passed = up ? Before(k, q->m_tieRank, key, m_tieRank)
+    const bool beyond = up ? Before(k, q->m_tieRank, key, m_tieRank)
                            : Before(key, m_tieRank, k, q->m_tieRank);
-    if (!passed) {
+    if (!beyond) {
       if (!target) target = q;
       const double gap = static_cast<double>(k) - static_cast<double>(key);
       if (up ? gap > kTolerance : gap < -kTolerance) break;
