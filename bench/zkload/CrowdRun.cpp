@@ -110,15 +110,19 @@ bool RunCrowd(const LoadOptions& options, std::ostream& out) {
   stage.far.OpenWindow();
   const bool settled = stage.Settle(options, out);
   const CrowdCounts joined = stage.crowd.Read();
+  // run-load's stop load stops the server here, with the whole crowd in view of itself.
+  if (settled) out << "crowd settled" << std::endl;
   WaitFor([] { return false; }, kPauseSeconds, [] {});
 
   stage.crowd.Leave();
   WaitFor([&] { return stage.crowd.Read().leftAll; }, options.timeoutSeconds, [] {});
   const std::uint64_t left = stage.crowd.Read().left;
-  const bool drained =
-      WaitFor([&] { return stage.far.FirstAnsweredSentFrom(left) != 0; }, options.timeoutSeconds,
-              [&] { PrintSecond(out, stage.start, stage.crowd, stage.far, " draining"); });
+  // A far player that lost its connection will never be answered.
+  WaitFor([&] { return stage.far.FirstAnsweredSentFrom(left) != 0 || stage.far.Lost(); },
+          options.timeoutSeconds,
+          [&] { PrintSecond(out, stage.start, stage.crowd, stage.far, " draining"); });
   const std::uint64_t served = stage.far.FirstAnsweredSentFrom(left);
+  const bool drained = served != 0;
   const LatencyHistogram waits = stage.far.CloseWindow();
   const CrowdCounts end = stage.crowd.Read();
   const bool farLost = stage.far.Lost();
