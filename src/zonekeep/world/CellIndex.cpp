@@ -2,6 +2,7 @@
 
 #include "LinearProbing.h"
 #include "RangeList.h"
+#include "RangeTrigger.h"
 
 #include <cmath>
 
@@ -71,7 +72,8 @@ void CellIndex::Insert(RangeListNode* node) {
   node->m_cellKey = key;
   node->m_cellEntries = cell.entries;
   node->m_cellSlot = static_cast<std::uint32_t>(cell.entries->size());
-  cell.entries->push_back({x, z, node});
+  RangeTrigger* group = node->GetGroup();
+  cell.entries->push_back({x, z, group ? group->GetRange() : 0.0f, group, node});
   node->m_inCells = true;
   if (2 * m_used > m_mask) Grow();
 }
@@ -106,6 +108,17 @@ void CellIndex::Update(RangeListNode* node) {
   if (entry.x == x && entry.z == z) return;
   entry.x = x;
   entry.z = z;
+  m_collectedValid = false;
+}
+
+void CellIndex::Refresh(RangeListNode* node) {
+  if (!node->m_inCells) return;
+  Entry& entry = (*node->m_cellEntries)[node->m_cellSlot];
+  RangeTrigger* group = node->GetGroup();
+  const float range = group ? group->GetRange() : 0.0f;
+  if (entry.group == group && entry.range == range) return;
+  entry.group = group;
+  entry.range = range;
   m_collectedValid = false;
 }
 

@@ -8,6 +8,7 @@
 namespace Brask {
 
 class RangeListNode;
+class RangeTrigger;
 
 // The entity nodes of a range list by square cell of the plane, so that the nodes near a place
 // are found without walking the lists. Cells are kept in an open-addressing table; each holds its
@@ -19,9 +20,12 @@ public:
   struct Span {
     std::int32_t x0, x1, z0, z1;
   };
-  // A node with its keys as of its last shuffle.
+  // A node with its keys as of its last shuffle, and the trigger it is the centre of (null for
+  // none) with that trigger's range: what a jump asks of a node, read without visiting it.
   struct Entry {
     float x, z;
+    float range;
+    RangeTrigger* group;
     RangeListNode* node;
   };
 
@@ -35,6 +39,8 @@ public:
   void Remove(RangeListNode* node);
   // After its keys changed.
   void Update(RangeListNode* node);
+  // After its group or its group's range changed.
+  void Refresh(RangeListNode* node);
 
   // The cells over [minX, maxX] x [minZ, maxZ]; false when they are more than a query visits.
   static bool Cover(double minX, double maxX, double minZ, double maxZ, Span* span);

@@ -37,11 +37,14 @@ void JumpCrossings::Clear() {
   m_told.clear();
 }
 
-void JumpCrossings::Add(RangeListNode* node, RangeListNode* other) {
-  const auto decision = static_cast<std::uint32_t>(m_told.size());
+void JumpCrossings::Add(RangeListNode* node, float x, float z, int rank) {
   m_told.push_back(0);
-  m_crossings.push_back({node, decision});
-  if (other) m_crossings.push_back({other, decision});
+  AddAlso(node, x, z, rank);
+}
+
+void JumpCrossings::AddAlso(RangeListNode* node, float x, float z, int rank) {
+  const auto decision = static_cast<std::uint32_t>(m_told.size() - 1);
+  m_crossings.push_back({node, {x, z}, decision, static_cast<std::int8_t>(rank)});
 }
 
 RangeListNode::RangeListNode(int type, int tieRank)
@@ -288,9 +291,12 @@ void RangeListNode::JumpOn(const Axis& axis, float oldKey, float oldX, float old
   std::vector<Passing>& passing = m_list->m_passing;
   passing.clear();
   for (const JumpCrossings::Crossing& c : crossings->GetCrossings()) {
-    if (crossings->IsTold(c.decision) || Moving(c.node)) continue;
-    const float k = c.node->Key(axis);
-    const int rank = c.node->m_tieRank;
+    // Collectors never hand over a node of the mover's group.
+    assert(!Moving(c.node));
+    if (crossings->IsTold(c.decision)) continue;
+    const float k = c.keys[axis.index];
+    const int rank = c.rank;
+    assert(k == c.node->Key(axis) && rank == c.node->m_tieRank);
     const double gap = static_cast<double>(k) - static_cast<double>(key);
     const bool reached = up ? Before(oldKey, m_tieRank, k, rank) && gap <= kTolerance
                             : Before(k, rank, oldKey, m_tieRank) && gap >= -kTolerance;
@@ -354,34 +360,26 @@ void RangeListNode::OrderTies(const Axis& axis, bool up, Passing* first, Passing
 }
 
 // Moving up the node comes to rest before the first other node at or above it in the list's
-// order, moving down after the last one at or below it; found through the express links.
+// order, moving down after the last one at or below it; found through the express links, from the
+// head, whose upper levels stay in the cache.
 RangeListNode* RangeListNode::Landing(const Axis& axis, bool up, float key) const {
   // Moving up: past the nodes below the node's own key and rank; moving down: also past those on
   // them.
   const int rank = m_tieRank + (up ? 0 : 1);
   auto below = [&](const RangeListNode* n) {
     const float k = n->m_keys[axis.index];
-    return k < key || (k == key && n->m_tieRank < rank);
+    return n->m_type != TYPE_TERMINATOR && (k < key || (k == key && n->m_tieRank < rank));
+  };
+  auto next = [&](RangeListNode* n, int level) {
+    RangeListNode* m = n->NextAt(axis.index, level);
+    while (Moving(m)) m = m->NextAt(axis.index, level);
+    return m;
   };
   RangeListNode* cur = &m_list->m_head;
-  for (int level = kTowerLevels; level > 0; --level) {
-    for (;;) {
-      RangeListNode* n = cur->m_tower[level - 1].next[axis.index];
-      while (Moving(n)) n = n->m_tower[level - 1].next[axis.index];
-      if (n->m_type == TYPE_TERMINATOR || !below(n)) break;
-      cur = n;
-    }
+  for (int level = kTowerLevels; level >= 0; --level) {
+    for (RangeListNode* n = next(cur, level); below(n); n = next(cur, level)) cur = n;
   }
-  for (;;) {
-    RangeListNode* n = cur->*axis.next;
-    while (Moving(n)) n = n->*axis.next;
-    if (n->m_type == TYPE_TERMINATOR || !below(n)) break;
-    cur = n;
-  }
-  if (!up) return cur;
-  RangeListNode* target = cur->*axis.next;
-  while (Moving(target)) target = target->*axis.next;
-  return target;
+  return up ? next(cur, 0) : cur;
 }
 
 void RangeListNode::OrderGroupX() { OrderGroupOn(kAxisX); }

@@ -18,16 +18,23 @@ class RangeTrigger;
 // The crossings of a jump that can change anything, each with the decision it stands for (an
 // entity inside a square or not). The walk would report a decision once for every crossing of
 // its nodes; only the first report changes anything, so a jump tells each decision once.
+//
+// Each crossing carries its node's keys and tie rank as of the node's last shuffle, which the
+// collector knows from the cells, so that a jump reads only the nodes it reports.
 class JumpCrossings {
 public:
   struct Crossing {
     RangeListNode* node;
+    float keys[2];
     std::uint32_t decision;
+    std::int8_t rank;
   };
 
   void Clear();
-  // A decision and the one or two nodes whose crossing reports it.
-  void Add(RangeListNode* node, RangeListNode* other = nullptr);
+  // A new decision, reported by the crossing of this node.
+  void Add(RangeListNode* node, float x, float z, int rank);
+  // The last decision added is reported by the crossing of this node too.
+  void AddAlso(RangeListNode* node, float x, float z, int rank);
   const std::vector<Crossing>& GetCrossings() const { return m_crossings; }
   bool IsTold(std::uint32_t decision) const { return m_told[decision] != 0; }
   void SetTold(std::uint32_t decision) { m_told[decision] = 1; }

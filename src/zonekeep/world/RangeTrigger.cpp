@@ -106,6 +106,7 @@ void RangeTrigger::Insert() {
   assert(nextXNode && nextZNode);
   if (!nextXNode || !nextZNode || !MayChangeRangeList()) return;
   m_central->SetGroup(this);
+  ShowInCells();
   // Range 0 puts both bounds on the centre's keys, where the upper bound goes first.
   m_upper.InsertBeforeX(m_central);
   m_upper.InsertBeforeZ(m_central);
@@ -126,6 +127,11 @@ void RangeTrigger::Remove() {
   m_lower.Remove();
   m_upper.Remove();
   m_central->SetGroup(nullptr);
+  ShowInCells();
+}
+
+void RangeTrigger::ShowInCells() {
+  if (RangeList* list = m_central->GetList()) list->GetCells().Refresh(m_central);
 }
 
 void RangeTrigger::SetRange(float range) { ChangeRange(range, true); }
@@ -136,6 +142,7 @@ void RangeTrigger::ChangeRange(float range, bool rest) {
   m_range = range;
   RangeList* list = m_central->GetList();
   if (list) list->ChangeRange(m_oldRange, m_range);
+  ShowInCells();
   const float cx = m_central->X();
   const float cz = m_central->Z();
   RememberSquare(cx, cz, m_oldRange);
@@ -201,22 +208,26 @@ bool RangeTrigger::CollectCrossingsOf(RangeListNode* node, float oldX, float old
   const double reachOldX = reach + Slack(oldX), reachOldZ = reach + Slack(oldZ);
   const double reachX = reach + Slack(x), reachZ = reach + Slack(z);
   for (const CellIndex::Entry& e : list->GetCells().Collect(before, after)) {
-    // A centre out of reach of both places holds neither; its node need not be read.
+    RangeTrigger* trigger = e.group;
+    if (!trigger || e.node == node) continue;
+    // A centre out of reach of both places holds neither.
     const float cx = e.x;
     const float cz = e.z;
     if (!(Distance(cx, oldX) <= reachOldX && Distance(cz, oldZ) <= reachOldZ) &&
         !(Distance(cx, x) <= reachX && Distance(cz, z) <= reachZ)) {
       continue;
     }
-    RangeTrigger* trigger = e.node->GetGroup();
-    if (!trigger || e.node == node) continue;
+    assert(trigger == e.node->GetGroup() && e.range == trigger->m_range);
     // As HandleCrossing decides for this node as the mover, from the centre's keys, of which the
     // keys of a still square's bounds are made.
-    const float r = trigger->m_range;
+    const float r = e.range;
     auto holds = [&](float px, float pz) {
       return IsInRect(px, pz, Low(cx, r), High(cx, r), Low(cz, r), High(cz, r));
     };
-    if (holds(oldX, oldZ) != holds(x, z)) crossings->Add(&trigger->m_lower, &trigger->m_upper);
+    if (holds(oldX, oldZ) != holds(x, z)) {
+      crossings->Add(&trigger->m_lower, Low(cx, r), Low(cz, r), RangeListNode::TIE_LOWER);
+      crossings->AddAlso(&trigger->m_upper, High(cx, r), High(cz, r), RangeListNode::TIE_UPPER);
+    }
   }
   return true;
 }
@@ -236,7 +247,7 @@ bool RangeTrigger::CollectCrossingsOfSquare(JumpCrossings* crossings) const {
     // As HandleCrossing decides for a bound as the mover.
     if (e.node != m_central &&
         WasInside(e.x, e.z) != IsInRect(e.x, e.z, minX, maxX, minZ, maxZ)) {
-      crossings->Add(e.node);
+      crossings->Add(e.node, e.x, e.z, RangeListNode::TIE_ENTITY);
     }
   }
   return true;

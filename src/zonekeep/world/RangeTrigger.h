@@ -95,6 +95,8 @@ private:
   // For a jump of the bounds: the entity nodes inside the remembered square or the current one,
   // but not both.
   bool CollectCrossingsOfSquare(JumpCrossings* crossings) const;
+  // Tells the cells the central node's group and range.
+  void ShowInCells();
   // Puts the bounds and the centre in order among themselves after they walked.
   void OrderGroup();
 
