@@ -180,12 +180,43 @@ void RangeListNode::ShuffleZ(float oldX, float oldZ) {
 }
 
 void RangeListNode::ShuffleAmong(float oldX, float oldZ, JumpCrossings* crossings, bool rest) {
-  assert(m_nextX && m_prevX);
-  assert(m_nextZ && m_prevZ);
-  if (!m_nextX || !m_prevX || !m_nextZ || !m_prevZ) return;
-  JumpOn(kAxisX, oldX, oldX, oldZ, crossings, rest);
-  JumpOn(kAxisZ, oldZ, oldX, oldZ, crossings, rest);
-  KeyChanged();
+  const Jump jump = {this, oldX, oldZ, crossings};
+  ShuffleAmong(&jump, 1, rest);
+}
+
+void RangeListNode::ShuffleAmong(const Jump* jumps, int count, bool rest) {
+  constexpr int kMaxJumps = 3;  // a trigger's group
+  assert(count <= kMaxJumps);
+  if (count > kMaxJumps || !MayChangeRangeList()) return;
+  RangeListNode* landings[kMaxJumps][2] = {};
+  LandingSearch searches[2 * kMaxJumps];
+  int searching = 0;
+  for (int i = 0; i < count; ++i) {
+    RangeListNode* node = jumps[i].node;
+    assert(node->m_nextX && node->m_prevX);
+    assert(node->m_nextZ && node->m_prevZ);
+    if (!node->m_nextX || !node->m_prevX || !node->m_nextZ || !node->m_prevZ) return;
+    // In order: a bound takes its keys from its centre's, taken just before.
+    node->TakeKeys();
+    if (!rest) continue;
+    const float old[2] = {jumps[i].oldX, jumps[i].oldZ};
+    for (const Axis* axis : {&kAxisX, &kAxisZ}) {
+      const double moved = static_cast<double>(node->Key(*axis)) - old[axis->index];
+      // Within the tolerance the node walks instead.
+      if (std::fabs(moved) > kTolerance) {
+        node->StartLanding(*axis, moved > 0, &landings[i][axis->index], &searches[searching++]);
+      }
+    }
+  }
+  // The other members of a group are passed over wherever they stand, so no search depends on
+  // where another jump of the group lands.
+  FindLandings(searches, searching);
+  for (int i = 0; i < count; ++i) {
+    const Jump& j = jumps[i];
+    j.node->JumpOn(kAxisX, j.oldX, j.oldX, j.oldZ, j.crossings, landings[i][0]);
+    j.node->JumpOn(kAxisZ, j.oldZ, j.oldX, j.oldZ, j.crossings, landings[i][1]);
+    j.node->KeyChanged();
+  }
 }
 
 bool RangeListNode::Before(const Axis& axis, const RangeListNode* a, const RangeListNode* b) {
@@ -277,9 +308,8 @@ void RangeListNode::ComeToRest(const Axis& axis, bool up, RangeListNode* target,
 // nodes beyond the old place (by key and rank, which differ between a bound and an entity node)
 // whose key is not beyond the new one by more than the tolerance, in the order of the list.
 void RangeListNode::JumpOn(const Axis& axis, float oldKey, float oldX, float oldZ,
-                           JumpCrossings* crossings, bool rest) {
+                           JumpCrossings* crossings, RangeListNode* landing) {
   if (!MayChangeRangeList()) return;
-  TakeKeys();
   const float key = Key(axis);
   const double moved = static_cast<double>(key) - static_cast<double>(oldKey);
   // Within the tolerance the walk passes at most nodes on its own key: walk.
@@ -329,7 +359,7 @@ void RangeListNode::JumpOn(const Axis& axis, float oldKey, float oldX, float old
     Report(axis, p.node, oldX, oldZ);
   }
   s_walking = false;
-  if (rest) ComeToRest(axis, up, Landing(axis, up, key));
+  if (landing) ComeToRest(axis, up, landing);
 }
 
 // Nodes on one key and rank stand in the order their moves left them; the walk meets them in
@@ -360,26 +390,46 @@ void RangeListNode::OrderTies(const Axis& axis, bool up, Passing* first, Passing
 }
 
 // Moving up the node comes to rest before the first other node at or above it in the list's
-// order, moving down after the last one at or below it; found through the express links, from the
-// head, whose upper levels stay in the cache.
-RangeListNode* RangeListNode::Landing(const Axis& axis, bool up, float key) const {
+// order, moving down after the last one at or below it. The search runs down the express links
+// from the head, whose upper levels stay in the cache.
+void RangeListNode::StartLanding(const Axis& axis, bool up, RangeListNode** landing,
+                                 LandingSearch* search) const {
   // Moving up: past the nodes below the node's own key and rank; moving down: also past those on
   // them.
-  const int rank = m_tieRank + (up ? 0 : 1);
-  auto below = [&](const RangeListNode* n) {
-    const float k = n->m_keys[axis.index];
-    return n->m_type != TYPE_TERMINATOR && (k < key || (k == key && n->m_tieRank < rank));
+  *search = {this, &axis, Key(axis), m_tieRank + (up ? 0 : 1), up, &m_list->m_head, nullptr,
+             kTowerLevels, landing};
+}
+
+void RangeListNode::FindLandings(LandingSearch* searches, int count) {
+  auto below = [](const LandingSearch& s, const RangeListNode* n) {
+    const float k = n->m_keys[s.axis->index];
+    return n->m_type != TYPE_TERMINATOR && (k < s.key || (k == s.key && n->m_tieRank < s.rank));
   };
-  auto next = [&](RangeListNode* n, int level) {
-    RangeListNode* m = n->NextAt(axis.index, level);
-    while (Moving(m)) m = m->NextAt(axis.index, level);
+  auto next = [](const LandingSearch& s, RangeListNode* n, int level) {
+    RangeListNode* m = n->NextAt(s.axis->index, level);
+    while (s.mover->Moving(m)) m = m->NextAt(s.axis->index, level);
     return m;
   };
-  RangeListNode* cur = &m_list->m_head;
-  for (int level = kTowerLevels; level >= 0; --level) {
-    for (RangeListNode* n = next(cur, level); below(n); n = next(cur, level)) cur = n;
+  // One step of every search at a time: each step waits for a node, and the waits overlap.
+  for (int active = count; active > 0;) {
+    for (int i = 0; i < count; ++i) {
+      LandingSearch& s = searches[i];
+      if (s.level < 0) continue;
+      s.next = s.cur->NextAt(s.axis->index, s.level);
+      __builtin_prefetch(s.next);
+    }
+    for (int i = 0; i < count; ++i) {
+      LandingSearch& s = searches[i];
+      if (s.level < 0) continue;
+      while (s.mover->Moving(s.next)) s.next = s.next->NextAt(s.axis->index, s.level);
+      if (below(s, s.next)) {
+        s.cur = s.next;
+      } else if (--s.level < 0) {
+        *s.landing = s.up ? next(s, s.cur, 0) : s.cur;
+        --active;
+      }
+    }
   }
-  return up ? next(cur, 0) : cur;
 }
 
 void RangeListNode::OrderGroupX() { OrderGroupOn(kAxisX); }

@@ -96,6 +96,16 @@ public:
   // rest where the walk would leave it, unless it is to be removed next (`rest` false). Every
   // other report of the walk must change nothing.
   void ShuffleAmong(float oldX, float oldZ, JumpCrossings* crossings, bool rest = true);
+  // A node's ShuffleAmong as part of several, made one after the other.
+  struct Jump {
+    RangeListNode* node;
+    float oldX, oldZ;
+    JumpCrossings* crossings;
+  };
+  // The jumps in order, with their reports in that order; the places where the nodes come to rest
+  // are searched side by side first, so that the searches wait for memory at once. The nodes are
+  // one node or the members of one group.
+  static void ShuffleAmong(const Jump* jumps, int count, bool rest);
 
   // The nodes of one group (a trigger's bounds and its central node) move together: their walks
   // pass each other unseen, and once all have walked, OrderGroupX/Z on each member (twice over)
@@ -185,13 +195,28 @@ private:
   bool OutOfOrder(const Axis& axis, bool up) const;
   void ShuffleOn(const Axis& axis, float oldKey, float oldX, float oldZ);
   void Walk(const Axis& axis, bool up, float key, float oldX, float oldZ);
+  // A jump on one axis after TakeKeys(); landing: where the node comes to rest, null for nowhere
+  // (it is removed next).
   void JumpOn(const Axis& axis, float oldKey, float oldX, float oldZ, JumpCrossings* crossings,
-              bool rest);
+              RangeListNode* landing);
   void OrderTies(const Axis& axis, bool up, Passing* first, Passing* last) const;
   // Relinks the node next to the target, on the near side; the nodes between stand no higher
   // than `passed` tower levels, so the levels above keep their links.
   void ComeToRest(const Axis& axis, bool up, RangeListNode* target, int passed = kTowerLevels);
-  RangeListNode* Landing(const Axis& axis, bool up, float key) const;
+  // A search, through the express links, for where a jumping node comes to rest on one axis.
+  struct LandingSearch {
+    const RangeListNode* mover;
+    const Axis* axis;
+    float key;
+    int rank;  // moving up the node lands before its own rank on the key, moving down after it
+    bool up;
+    RangeListNode* cur;
+    RangeListNode* next;
+    int level;
+    RangeListNode** landing;
+  };
+  void StartLanding(const Axis& axis, bool up, RangeListNode** landing, LandingSearch* search) const;
+  static void FindLandings(LandingSearch* searches, int count);
   void OrderGroupOn(const Axis& axis);
   void Report(const Axis& axis, RangeListNode* q, float oldX, float oldZ);
   void KeyChanged();

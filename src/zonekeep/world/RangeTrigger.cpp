@@ -148,8 +148,10 @@ void RangeTrigger::ChangeRange(float range, bool rest) {
   RememberSquare(cx, cz, m_oldRange);
   JumpCrossings* crossings = list ? list->GetSquareCrossings() : nullptr;
   if (list && list->Jumps(Distance(m_range, m_oldRange)) && CollectCrossingsOfSquare(crossings)) {
-    m_lower.ShuffleAmong(Low(cx, m_oldRange), Low(cz, m_oldRange), crossings, rest);
-    m_upper.ShuffleAmong(High(cx, m_oldRange), High(cz, m_oldRange), crossings, rest);
+    const RangeListNode::Jump jumps[] = {
+        {&m_lower, Low(cx, m_oldRange), Low(cz, m_oldRange), crossings},
+        {&m_upper, High(cx, m_oldRange), High(cz, m_oldRange), crossings}};
+    RangeListNode::ShuffleAmong(jumps, 2, rest);
   } else {
     m_lower.Shuffle(Low(cx, m_oldRange), Low(cz, m_oldRange));
     m_upper.Shuffle(High(cx, m_oldRange), High(cz, m_oldRange));
@@ -168,9 +170,11 @@ void RangeTrigger::Move(float oldCentreX, float oldCentreZ) {
   JumpCrossings* ofSquare = list->GetSquareCrossings();
   if (list->Jumps(moved) && CollectCrossingsOf(m_central, oldCentreX, oldCentreZ, ofCentre) &&
       CollectCrossingsOfSquare(ofSquare)) {
-    m_central->ShuffleAmong(oldCentreX, oldCentreZ, ofCentre);
-    m_lower.ShuffleAmong(Low(oldCentreX, m_range), Low(oldCentreZ, m_range), ofSquare);
-    m_upper.ShuffleAmong(High(oldCentreX, m_range), High(oldCentreZ, m_range), ofSquare);
+    const RangeListNode::Jump jumps[] = {
+        {m_central, oldCentreX, oldCentreZ, ofCentre},
+        {&m_lower, Low(oldCentreX, m_range), Low(oldCentreZ, m_range), ofSquare},
+        {&m_upper, High(oldCentreX, m_range), High(oldCentreZ, m_range), ofSquare}};
+    RangeListNode::ShuffleAmong(jumps, 3, true);
   } else {
     const bool upX = m_central->X() > oldCentreX;
     const bool upZ = m_central->Z() > oldCentreZ;
