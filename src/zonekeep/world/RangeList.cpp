@@ -352,8 +352,23 @@ void RangeListNode::JumpOn(const Axis& axis, float oldKey, float oldX, float old
     if (last - first > 1) OrderTies(axis, up, &passing[first], &passing[last - 1] + 1);
     first = last;
   }
+  // A report follows a chain of objects from the node passed; asking ahead for the nodes, and
+  // then for their groups, of the reports to come lets their waits overlap with this one's.
+  constexpr std::size_t kNodesAhead = 4;
+  constexpr std::size_t kGroupsAhead = 2;
   s_walking = true;
-  for (const Passing& p : passing) {
+  for (std::size_t i = 0; i < passing.size(); ++i) {
+    if (i + kNodesAhead < passing.size()) {
+      const char* ahead = reinterpret_cast<const char*>(passing[i + kNodesAhead].node);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+    }
+    if (i + kGroupsAhead < passing.size()) {
+      if (const RangeTrigger* group = passing[i + kGroupsAhead].node->m_group) {
+        __builtin_prefetch(group);
+      }
+    }
+    const Passing& p = passing[i];
     if (crossings->IsTold(p.decision)) continue;
     crossings->SetTold(p.decision);
     Report(axis, p.node, oldX, oldZ);
