@@ -32,6 +32,7 @@ void StubEntity::OnEnterView(Brask::Entity* other) {
 
 void StubEntity::OnLeaveView(Brask::Entity* other) {
   m_log->push_back({Event::LEAVE_VIEW, GetId(), other->GetId()});
+  if (onLeaveView) onLeaveView(this, other);
 }
 
 void StubEntity::OnEntityMoved(Brask::Entity* other) {

@@ -37,6 +37,7 @@ public:
 
   // Run after the event is logged; tests use them to call back into the world.
   std::function<void(StubEntity* self, Brask::Entity* other)> onEnterView;
+  std::function<void(StubEntity* self, Brask::Entity* other)> onLeaveView;
   std::function<void(StubEntity* self, Brask::Entity* other)> onEntityMoved;
   std::function<void(StubEntity* self)> onLeaveWorld;
   bool* destroyedFlag = nullptr;

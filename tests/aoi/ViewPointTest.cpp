@@ -79,6 +79,29 @@ TEST_F(ViewPointTest, LeavingTellsItsOwnViewThenItsWatchersThenIsDeleted) {
   EXPECT_TRUE(ObserverIds(Get(1)).empty());
 }
 
+TEST_F(ViewPointTest, ALeavingEntitysWatchersAreToldInTheirOrderOfArrival) {
+  Spawn(1, 0, 0, 10);
+  // Arriving 2, 3, 4; a walk to the tail would pass their squares' upper X bounds as 3, 4, 2.
+  Spawn(2, 300, 0, 800);
+  Spawn(3, -300, 0, 800);
+  StubEntity* last = Spawn(4, 100, 0, 800);
+  TakeLog();
+  // The reports run under the crossing reports' rule: the world cannot change from them.
+  last->onLeaveView = [&](StubEntity*, Brask::Entity*) {
+#ifdef NDEBUG
+    Get(3)->SetPosition(BkVector3(3000, 0, 0));
+    EXPECT_EQ(Get(3)->GetPosition().x, -300.0f);
+#else
+    EXPECT_DEATH(Get(3)->SetPosition(BkVector3(3000, 0, 0)), "crossing report");
+#endif
+  };
+  Despawn(1);
+  last->onLeaveView = nullptr;
+  EXPECT_EQ(TakeLog(), (Events{LeaveWorld(1), Leave(2, 1), Leave(3, 1), Leave(4, 1), Destroyed(1)}));
+  std::string why;
+  EXPECT_TRUE(RangeListIsSorted(&why)) << why;
+}
+
 TEST_F(ViewPointTest, MovingOutOnOneAxisIsOneLeave) {
   Spawn(1, 0, 0, 800);
   Spawn(2, 100, 100, 10);

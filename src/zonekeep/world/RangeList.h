@@ -141,6 +141,13 @@ public:
 
   // True while a walk runs its crossing reports; the lists must not change then.
   static bool IsWalking() { return s_walking; }
+  // Runs reports made on a walk's behalf under the same rule.
+  template <class Reports>
+  static void RunAsCrossingReports(Reports&& reports) {
+    s_walking = true;
+    reports();
+    s_walking = false;
+  }
 
 protected:
   // Takes the keys that walks compare, when the node is shuffled or added: X() and Z() here.

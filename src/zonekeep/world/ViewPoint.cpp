@@ -70,16 +70,28 @@ void ViewPoint::Leave() {
   if (!m_trigger || !MayChangeRangeList()) return;
   m_trigger->Remove();
   BkVector3& position = m_entity->m_position;
-  const float oldX = position.x;
-  const float oldZ = position.z;
   position.x = kRangeListEnd;
   position.z = kRangeListEnd;
-  RangeTrigger::ShuffleEntity(m_node, oldX, oldZ, false);
+  TellObserversOfDeparture();
   m_node->Remove();
   delete m_trigger;
   m_trigger = nullptr;
   m_observers.clear();
   UpdateManager::Instance()->Remove(this);
+}
+
+void ViewPoint::TellObserversOfDeparture() {
+  // The squares that held this entity are exactly its observers' views, so the node's walk to
+  // the tail would report each observer once; they are told straight from the set, in arrival
+  // order, and the node leaves the lists from where it stands. As on the walk, each observer is
+  // gone from the set when it is told, and the lists must not change meanwhile.
+  m_observers.Pin();
+  RangeListNode::RunAsCrossingReports([this] {
+    for (std::size_t i = 0; i < m_observers.SlotCount(); ++i) {
+      if (ViewPoint* observer = m_observers.SlotAt(i)) RemoveObserver(observer);
+    }
+  });
+  m_observers.Unpin();
 }
 
 void ViewPoint::AddObserver(ViewPoint* viewer) {

@@ -95,6 +95,8 @@ public:
   void VisitInRange(float radius, ViewPointVisitor* visitor);
 
 private:
+  void TellObserversOfDeparture();
+
   Entity* m_entity;
   // In arrival order, which Update's reports follow.
   InsertionOrderedSet<ViewPoint*> m_observers;
