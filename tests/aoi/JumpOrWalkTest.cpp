@@ -1,5 +1,5 @@
-// A far move, an entry and a departure jump over the range list instead of walking it; both must
-// leave the same world behind. The same scenarios are played walking everything and jumping
+// A far move and an entry jump over the range list instead of walking it (a departure does
+// neither); both must leave the same world behind. The same scenarios are played walking everything and jumping
 // everything they can, and after every step the reports made (in their order), every entity's
 // observers (in their order) and both lists (node by node) must agree.
 #include "Scenario.h"
@@ -7,6 +7,7 @@
 #include "RangeList.h"
 #include "RangeTrigger.h"
 
+#include <algorithm>
 #include <limits>
 #include <sstream>
 
@@ -33,7 +34,9 @@ protected:
   void AfterStep(const char* what) override {
     std::ostringstream out;
     out << what << ":";
-    for (const Event& e : TakeLog()) out << " " << e;
+    std::vector<Event> events = TakeLog();
+    SortWhatALeaverSaw(&events);
+    for (const Event& e : events) out << " " << e;
     out << " | observers";
     for (auto& e : m_entities) {
       out << " " << e.first << "<";
@@ -51,6 +54,18 @@ protected:
       out << " " << Label(n);
     }
     m_record->push_back(out.str());
+  }
+
+  // A departure neither walks nor jumps: the leaver is told of what it saw in the order of the
+  // list's cells, which the two runs fill in different orders.
+  static void SortWhatALeaverSaw(std::vector<Event>* events) {
+    if (events->empty() || events->front().kind != Event::LEAVE_WORLD) return;
+    const int leaver = events->front().self;
+    auto end = std::find_if(events->begin() + 1, events->end(), [leaver](const Event& e) {
+      return e.kind != Event::LEAVE_VIEW || e.self != leaver;
+    });
+    std::sort(events->begin() + 1, end,
+              [](const Event& a, const Event& b) { return a.other < b.other; });
   }
 
   // The scenario at one jump distance, and everybody leaving afterwards.

@@ -179,9 +179,9 @@ void RangeListNode::ShuffleZ(float oldX, float oldZ) {
   KeyChanged();
 }
 
-void RangeListNode::ShuffleAmong(float oldX, float oldZ, JumpCrossings* crossings, bool rest) {
+void RangeListNode::ShuffleAmong(float oldX, float oldZ, JumpCrossings* crossings) {
   const Jump jump = {this, oldX, oldZ, crossings};
-  ShuffleAmong(&jump, 1, rest);
+  ShuffleAmong(&jump, 1, true);
 }
 
 void RangeListNode::ShuffleAmong(const Jump* jumps, int count, bool rest) {

@@ -93,10 +93,10 @@ public:
   // The same for a move whose crossings that can change anything are known: each axis on which
   // the node moved beyond the tolerance is jumped instead of walked. Of the crossings, those the
   // walk would report are reported in the walk's order, each decision once, and the node comes to
-  // rest where the walk would leave it, unless it is to be removed next (`rest` false). Every
-  // other report of the walk must change nothing.
-  void ShuffleAmong(float oldX, float oldZ, JumpCrossings* crossings, bool rest = true);
-  // A node's ShuffleAmong as part of several, made one after the other.
+  // rest where the walk would leave it. Every other report of the walk must change nothing.
+  void ShuffleAmong(float oldX, float oldZ, JumpCrossings* crossings);
+  // A node's ShuffleAmong as part of several, made one after the other; with `rest` false the
+  // nodes are removed next, so the jumps need not find their places.
   struct Jump {
     RangeListNode* node;
     float oldX, oldZ;

@@ -130,6 +130,36 @@ void RangeTrigger::Remove() {
   ShowInCells();
 }
 
+void RangeTrigger::Withdraw() {
+  if (!MayChangeRangeList()) return;
+  RangeList* list = m_central->GetList();
+  const float cx = m_central->X();
+  const float cz = m_central->Z();
+  CellIndex::Span span;
+  if (!list ||
+      !CellIndex::Cover(Low(cx, m_range), High(cx, m_range), Low(cz, m_range), High(cz, m_range),
+                        &span)) {
+    Remove();
+    return;
+  }
+  // Copied out, so that nothing the reports do can reach the cells' collection.
+  std::vector<RangeListNode*> inside;
+  for (const CellIndex::Entry& e : list->GetCells().Collect(span, span)) {
+    if (e.node != m_central && IsInside(e.x, e.z)) inside.push_back(e.node);
+  }
+  RangeListNode::RunAsCrossingReports([&] {
+    for (RangeListNode* node : inside) OnLeave(node);
+  });
+  // Empty now: the square shuts without a walk.
+  list->ChangeRange(m_range, 0.0f);
+  m_oldRange = m_range;
+  m_range = 0.0f;
+  m_lower.Remove();
+  m_upper.Remove();
+  m_central->SetGroup(nullptr);
+  ShowInCells();
+}
+
 void RangeTrigger::ShowInCells() {
   if (RangeList* list = m_central->GetList()) list->GetCells().Refresh(m_central);
 }
@@ -188,11 +218,11 @@ void RangeTrigger::Move(float oldCentreX, float oldCentreZ) {
   OrderGroup();
 }
 
-void RangeTrigger::ShuffleEntity(RangeListNode* node, float oldX, float oldZ, bool rest) {
+void RangeTrigger::ShuffleEntity(RangeListNode* node, float oldX, float oldZ) {
   const double moved = std::max(Distance(node->X(), oldX), Distance(node->Z(), oldZ));
   JumpCrossings* crossings = node->GetList()->GetNodeCrossings();
   if (node->GetList()->Jumps(moved) && CollectCrossingsOf(node, oldX, oldZ, crossings)) {
-    node->ShuffleAmong(oldX, oldZ, crossings, rest);
+    node->ShuffleAmong(oldX, oldZ, crossings);
   } else {
     node->Shuffle(oldX, oldZ);
   }

@@ -51,14 +51,18 @@ public:
   void Insert();
   // Closes the square, then unlinks both bounds.
   void Remove();
+  // The same, for an owner that does not need the leave reports in the order of a walk: the
+  // entities inside are taken from the list's cells and reported in their order there, and the
+  // bounds leave the lists from where they stand. Where the cells cannot cover the square, as
+  // Remove().
+  void Withdraw();
   void SetRange(float range);
   // The central node's keys changed from (oldCentreX, oldCentreZ): shuffles the central node,
   // then both bounds, to their places, for a move of any length. A node is the centre of at most
   // one trigger.
   void Move(float oldCentreX, float oldCentreZ);
 
-  // Shuffles an entity node that is the centre of no trigger from (oldX, oldZ) to its keys;
-  // `rest` false: the node is removed next, so a jump need not find its place.
+  // Shuffles an entity node that is the centre of no trigger from (oldX, oldZ) to its keys.
   //
   // Moves, range changes and these shuffles jump when they go far (RangeList::Jumps): instead
   // of walking past every node in between, they take from the list's cells the entity nodes
@@ -66,7 +70,7 @@ public:
   // that held the entity before or hold it now, but not both; the entities inside the old
   // square or the new one, but not both), and report those as the walk would. That holds
   // while every bound in the list belongs to a trigger, whose reports decide from coordinates.
-  static void ShuffleEntity(RangeListNode* node, float oldX, float oldZ, bool rest = true);
+  static void ShuffleEntity(RangeListNode* node, float oldX, float oldZ);
 
   bool IsInside(float x, float z) const;
   bool IsInside(const RangeListNode* node) const;

@@ -68,7 +68,7 @@ void ViewPoint::Enter(const BkVector3& position, const BkVector3& direction, flo
 void ViewPoint::Leave() {
   assert(m_trigger);
   if (!m_trigger || !MayChangeRangeList()) return;
-  m_trigger->Remove();
+  m_trigger->Withdraw();
   BkVector3& position = m_entity->m_position;
   position.x = kRangeListEnd;
   position.z = kRangeListEnd;
