@@ -30,15 +30,9 @@ double Ns(Clock::duration d) { return std::chrono::duration<double, std::nano>(d
 
 void Apply(AoiModel* model, const TraceOp& op, float radius) {
   switch (op.kind) {
-    case TraceOp::ENTER:
-      model->Enter(op.id, op.x, op.z, radius);
-      break;
-    case TraceOp::LEAVE:
-      model->Leave(op.id);
-      break;
-    case TraceOp::MOVE:
-      model->Move(op.id, op.x, op.z);
-      break;
+    case TraceOp::ENTER: model->Enter(op.id, op.x, op.z, radius); break;
+    case TraceOp::LEAVE: model->Leave(op.id); break;
+    case TraceOp::MOVE: model->Move(op.id, op.x, op.z); break;
   }
 }
 

@@ -58,7 +58,8 @@ Trace MakeTrace(const Workload& w, unsigned seed) {
   for (int t = 0; t < w.ticks; ++t) {
     TraceTick tick;
     for (int c = 0; c < w.churnPerTick && !walkers.empty(); ++c) {
-      const std::size_t victim = std::uniform_int_distribution<std::size_t>(0, walkers.size() - 1)(rng);
+      const std::size_t victim =
+          std::uniform_int_distribution<std::size_t>(0, walkers.size() - 1)(rng);
       tick.leaves.push_back({TraceOp::LEAVE, walkers[victim].id, 0, 0});
       walkers[victim] = walkers.back();
       walkers.pop_back();

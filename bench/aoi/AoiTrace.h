@@ -13,7 +13,7 @@ struct TraceOp {
 struct Workload {
   const char* name;
   int entities;
-  float size;            // the region is size x size
+  float size;  // the region is size x size
   float radius;
   float step;            // distance walked per tick
   double teleportShare;  // share of entities that jump to a random place each tick

@@ -6,8 +6,8 @@
 //   bk_echo_bench [--connections N] [--depth N] [--body N] [--seconds S] [--rounds N] [--smoke]
 
 #include "BkNetUtils.h"
-#include "EchoServers.h"
 #include "EchoLoadClient.h"
+#include "EchoServers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -70,12 +70,14 @@ int main(int argc, char** argv) {
     }
   }
   options.threads = std::min(options.threads, std::max(1, options.connections));
-  std::printf("framed echo: %d connections, %d frames in flight each, %d-byte bodies, %d x %.1f s\n",
-              options.connections, options.depth, options.bodySize, rounds, options.seconds);
+  std::printf(
+      "framed echo: %d connections, %d frames in flight each, %d-byte bodies, %d x %.1f s\n",
+      options.connections, options.depth, options.bodySize, rounds, options.seconds);
 
   // Each round runs every server once, the order turning from round to round, so that drift of
   // the machine hits all alike; a ratio is the median of the rounds' ratios.
-  std::vector<Server> servers = {{"ours", RunOurs, {}}, {"libevent", RunLibevent, {}}, {"epoll", RunEpoll, {}}};
+  std::vector<Server> servers = {
+      {"ours", RunOurs, {}}, {"libevent", RunLibevent, {}}, {"epoll", RunEpoll, {}}};
   for (int r = 0; r < rounds; ++r) {
     std::printf("round %d:", r);
     std::vector<LoadResult> round(servers.size());
@@ -83,8 +85,8 @@ int main(int argc, char** argv) {
       size_t s = (k + static_cast<size_t>(r)) % servers.size();
       round[s] = servers[s].run(options);
       if (!round[s].ok || round[s].frames == 0) {
-        std::fprintf(stderr, "\nround %d failed: %s ok=%d frames=%lld\n", r, servers[s].name, round[s].ok,
-                     round[s].frames);
+        std::fprintf(stderr, "\nround %d failed: %s ok=%d frames=%lld\n", r, servers[s].name,
+                     round[s].ok, round[s].frames);
         return 1;
       }
     }
@@ -98,7 +100,8 @@ int main(int argc, char** argv) {
   for (size_t s = 1; s < servers.size(); ++s) {
     std::printf("frames per server CPU second, ratio ours/%s: %.3f\n", servers[s].name,
                 MedianRatio(ours, servers[s], &LoadResult::FramesPerCpuSecond));
-    std::printf("ratio ours/%s: %.3f\n", servers[s].name, MedianRatio(ours, servers[s], &LoadResult::Rate));
+    std::printf("ratio ours/%s: %.3f\n", servers[s].name,
+                MedianRatio(ours, servers[s], &LoadResult::Rate));
   }
   return 0;
 }

@@ -10,9 +10,9 @@
 
 #include <atomic>
 #include <cerrno>
-#include <functional>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,7 +37,8 @@ std::string MakeFrame(int bodySize) {
   frame[1] = static_cast<char>(length >> 8);
   frame[2] = static_cast<char>(kOpcode & 0xFF);
   frame[3] = static_cast<char>(kOpcode >> 8);
-  for (int i = 0; i < bodySize; ++i) frame[4 + static_cast<size_t>(i)] = static_cast<char>('a' + i % 26);
+  for (int i = 0; i < bodySize; ++i)
+    frame[4 + static_cast<size_t>(i)] = static_cast<char>('a' + i % 26);
   return frame;
 }
 
@@ -130,7 +131,8 @@ int Dial(unsigned short port) {
 
 }  // namespace
 
-LoadResult RunLoad(unsigned short port, const LoadOptions& options, const std::function<void()>& mark) {
+LoadResult RunLoad(unsigned short port, const LoadOptions& options,
+                   const std::function<void()>& mark) {
   LoadResult result;
   std::vector<Worker> workers(static_cast<size_t>(options.threads));
   bool dialled = true;
@@ -144,7 +146,8 @@ LoadResult RunLoad(unsigned short port, const LoadOptions& options, const std::f
   std::atomic<int> phase{0};  // 0 warm-up, 1 measured, 2 done
   std::vector<std::thread> threads;
   if (dialled)
-    for (Worker& w : workers) threads.emplace_back(Serve, std::ref(w), std::cref(frame), options.depth, std::ref(phase));
+    for (Worker& w : workers)
+      threads.emplace_back(Serve, std::ref(w), std::cref(frame), options.depth, std::ref(phase));
   using Clock = std::chrono::steady_clock;
   std::this_thread::sleep_for(std::chrono::duration<double>(options.seconds * 0.1));
   mark();

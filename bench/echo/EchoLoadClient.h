@@ -24,4 +24,5 @@ struct LoadResult {
 };
 
 // `mark` is called right when the measured time starts and right when it ends.
-LoadResult RunLoad(unsigned short port, const LoadOptions& options, const std::function<void()>& mark);
+LoadResult RunLoad(unsigned short port, const LoadOptions& options,
+                   const std::function<void()>& mark);

@@ -14,8 +14,8 @@ unsigned short BoundPort(int fd) {
   return ntohs(addr.sin_port);
 }
 
-LoadResult Measure(unsigned short port, const LoadOptions& options, const std::function<void()>& loop,
-                   const std::function<void()>& stop) {
+LoadResult Measure(unsigned short port, const LoadOptions& options,
+                   const std::function<void()>& loop, const std::function<void()>& stop) {
   std::thread server(loop);
   clockid_t cpuClock;
   pthread_getcpuclockid(server.native_handle(), &cpuClock);
@@ -24,7 +24,8 @@ LoadResult Measure(unsigned short port, const LoadOptions& options, const std::f
   LoadResult result = RunLoad(port, options, [&] {
     timespec ts{};
     clock_gettime(cpuClock, &ts);
-    if (at < 2) marks[at++] = static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+    if (at < 2)
+      marks[at++] = static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
   });
   result.serverCpu = marks[1] - marks[0];
   stop();

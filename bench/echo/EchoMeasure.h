@@ -6,8 +6,8 @@
 
 // Runs the load against a server whose loop runs on its own thread until `stop` breaks it, and
 // adds the CPU time that thread spent inside the measured time.
-LoadResult Measure(unsigned short port, const LoadOptions& options, const std::function<void()>& loop,
-                   const std::function<void()>& stop);
+LoadResult Measure(unsigned short port, const LoadOptions& options,
+                   const std::function<void()>& loop, const std::function<void()>& stop);
 
 unsigned short BoundPort(int fd);
 

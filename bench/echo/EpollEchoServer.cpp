@@ -176,5 +176,6 @@ LoadResult RunEpoll(const LoadOptions& options) {
   EpollEchoServer server;
   unsigned short port = server.Listen();
   if (port == 0) return {};
-  return Measure(port, options, [&] { server.Run(); }, [&] { server.Stop(); });
+  return Measure(
+      port, options, [&] { server.Run(); }, [&] { server.Stop(); });
 }

@@ -5,7 +5,6 @@
 #include <event2/bufferevent.h>
 #include <event2/event.h>
 #include <event2/listener.h>
-
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -18,7 +17,8 @@ namespace {
 // Reads through the input's extents in place, as evbuffer_peek gives them.
 class ExtentCursor {
 public:
-  explicit ExtentCursor(evbuffer* in) : m_count(evbuffer_peek(in, -1, nullptr, m_extents, kExtents)) {
+  explicit ExtentCursor(evbuffer* in)
+      : m_count(evbuffer_peek(in, -1, nullptr, m_extents, kExtents)) {
     if (m_count > kExtents) m_count = kExtents;
   }
   // Copies the next `size` bytes without moving; false when the peeked extents end first.
@@ -99,16 +99,16 @@ LoadResult RunLibevent(const LoadOptions& options) {
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  evconnlistener* listener =
-      evconnlistener_new_bind(base, OnPeerAccept, nullptr, LEV_OPT_CLOSE_ON_FREE | LEV_OPT_REUSEABLE,
-                              256, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+  evconnlistener* listener = evconnlistener_new_bind(
+      base, OnPeerAccept, nullptr, LEV_OPT_CLOSE_ON_FREE | LEV_OPT_REUSEABLE, 256,
+      reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
   if (listener == nullptr) {
     event_base_free(base);
     return {};
   }
   unsigned short port = BoundPort(evconnlistener_get_fd(listener));
-  LoadResult result = Measure(port, options, [&] { event_base_dispatch(base); },
-                              [&] { event_base_loopbreak(base); });
+  LoadResult result = Measure(
+      port, options, [&] { event_base_dispatch(base); }, [&] { event_base_loopbreak(base); });
   evconnlistener_free(listener);
   event_base_free(base);  // peers still open at this point are left to the process's exit
   return result;

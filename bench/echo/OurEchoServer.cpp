@@ -47,5 +47,6 @@ LoadResult RunOurs(const LoadOptions& options) {
   unsigned short port = FreePort();
   BkNetUtils::TcpAddress("127.0.0.1", port, &addr);
   if (!acceptor.Listen(reinterpret_cast<sockaddr*>(&addr))) return {};
-  return Measure(port, options, [&] { reactor.Dispatch(false); }, [&] { reactor.Stop(0); });
+  return Measure(
+      port, options, [&] { reactor.Dispatch(false); }, [&] { reactor.Stop(0); });
 }

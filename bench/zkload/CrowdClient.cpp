@@ -37,17 +37,10 @@ void CrowdClient::OnPacket(BkPacket* packet) {
   try {
     const int id = packet->ReadType(BkNetDataType<int>());
     switch (packet->Opcode()) {
-      case Brask::MSG_PLAYER_CREATED:
-        OnCreated(id);
-        break;
-      case Brask::MSG_ENTER_VIEW:
-        Saw(id, true);
-        break;
-      case Brask::MSG_LEAVE_VIEW:
-        Saw(id, false);
-        break;
-      default:
-        break;
+      case Brask::MSG_PLAYER_CREATED: OnCreated(id); break;
+      case Brask::MSG_ENTER_VIEW: Saw(id, true); break;
+      case Brask::MSG_LEAVE_VIEW: Saw(id, false); break;
+      default: break;
     }
   } catch (const BkPacketReadError&) {
     ++m_faults;

@@ -47,9 +47,10 @@ void PrintSecond(std::ostream& out, std::uint64_t start, const Crowd& crowd, con
                  const std::string& more) {
   const CrowdCounts c = crowd.Read();
   char line[256];
-  std::snprintf(line, sizeof line, "%6.1fs crowd players %u/%u seen-all %u lost %u faults %u | far %s%s",
-                Seconds(MonotonicMicros() - start), c.players, crowd.Members(), c.complete,
-                c.lost, c.faults, far.Lost() ? "lost" : "served", more.c_str());
+  std::snprintf(line, sizeof line,
+                "%6.1fs crowd players %u/%u seen-all %u lost %u faults %u | far %s%s",
+                Seconds(MonotonicMicros() - start), c.players, crowd.Members(), c.complete, c.lost,
+                c.faults, far.Lost() ? "lost" : "served", more.c_str());
   out << line << std::endl;
 }
 
@@ -64,7 +65,8 @@ struct Stage {
   bool Start(const LoadOptions& options, std::ostream& out) {
     const unsigned long wanted = options.clients + kSpareDescriptors;
     if (RaiseDescriptorLimit(wanted) < wanted)
-      out << "zkload: the descriptor limit is below the " << wanted << " this run needs" << std::endl;
+      out << "zkload: the descriptor limit is below the " << wanted << " this run needs"
+          << std::endl;
     if (!far.Initialize() || !crowd.Start()) {
       out << "zkload: cannot set up the load threads" << std::endl;
       return false;
@@ -80,8 +82,8 @@ struct Stage {
   // Joins the crowd and waits until every member has seen every other.
   bool Settle(const LoadOptions& options, std::ostream& out) {
     crowd.Join();
-    return WaitFor([&] { return crowd.Read().complete == crowd.Members(); },
-                   options.timeoutSeconds, [&] { PrintSecond(out, start, crowd, far, ""); });
+    return WaitFor([&] { return crowd.Read().complete == crowd.Members(); }, options.timeoutSeconds,
+                   [&] { PrintSecond(out, start, crowd, far, ""); });
   }
 
   void Stop() {
@@ -160,10 +162,11 @@ bool RunFlood(const LoadOptions& options, std::ostream& out) {
   const std::uint64_t floodStart = MonotonicMicros();
   flooder.Start();
   out << "flood starts" << std::endl;
-  WaitFor([] { return false; }, options.measureSeconds, [&] {
-    PrintSecond(out, stage.start, stage.crowd, stage.far,
-                " | flood requests " + std::to_string(flooder.Sent()));
-  });
+  WaitFor([] { return false; }, options.measureSeconds,
+          [&] {
+            PrintSecond(out, stage.start, stage.crowd, stage.far,
+                        " | flood requests " + std::to_string(flooder.Sent()));
+          });
   const LatencyHistogram waits = stage.far.CloseWindow();
   const std::uint64_t sent = flooder.Sent();
   const double floodSeconds = Seconds(MonotonicMicros() - floodStart);

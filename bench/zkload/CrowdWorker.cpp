@@ -10,7 +10,8 @@ void CrowdCounts::Add(const CrowdCounts& other) {
   complete += other.complete;
   lost += other.lost;
   faults += other.faults;
-  if (other.firstJoin != 0 && (firstJoin == 0 || other.firstJoin < firstJoin)) firstJoin = other.firstJoin;
+  if (other.firstJoin != 0 && (firstJoin == 0 || other.firstJoin < firstJoin))
+    firstJoin = other.firstJoin;
   lastComplete = std::max(lastComplete, other.lastComplete);
   if (other.left != 0 && (left == 0 || other.left < left)) left = other.left;
 }
@@ -84,7 +85,8 @@ void CrowdWorker::Count(std::uint64_t now) {
     if (client->HasPlayer()) ++counts.players;
     if (client->Check(now)) ++counts.complete;
     counts.faults += client->Faults();
-    if (client->JoinMicros() != 0 && (counts.firstJoin == 0 || client->JoinMicros() < counts.firstJoin))
+    if (client->JoinMicros() != 0 &&
+        (counts.firstJoin == 0 || client->JoinMicros() < counts.firstJoin))
       counts.firstJoin = client->JoinMicros();
     counts.lastComplete = std::max(counts.lastComplete, client->CompleteMicros());
   }

@@ -23,11 +23,10 @@ struct CrowdCommands {
 
 // Head counts and moments of a crowd, or of one thread's share of it.
 struct CrowdCounts {
-
-  unsigned players = 0;   // clients that got their player
-  unsigned complete = 0;  // clients that have seen every other member
-  unsigned lost = 0;      // clients whose connection ended under them
-  unsigned faults = 0;    // reports that contradict what a client saw before
+  unsigned players = 0;            // clients that got their player
+  unsigned complete = 0;           // clients that have seen every other member
+  unsigned lost = 0;               // clients whose connection ended under them
+  unsigned faults = 0;             // reports that contradict what a client saw before
   std::uint64_t firstJoin = 0;     // the first player request sent; 0 before
   std::uint64_t lastComplete = 0;  // the last client to see every other member
   std::uint64_t left = 0;          // the first connection dropped on the leave; 0 before
@@ -41,8 +40,8 @@ struct CrowdCounts {
 // every connection at once when told to leave.
 class CrowdWorker : public LoadThread, private ISocketRemover {
 public:
-  CrowdWorker(CrowdRegistry* registry, const CrowdCommands* commands,
-              std::vector<BkVector3> places, unsigned short port);
+  CrowdWorker(CrowdRegistry* registry, const CrowdCommands* commands, std::vector<BkVector3> places,
+              unsigned short port);
   ~CrowdWorker() override;
 
   bool Initialize();

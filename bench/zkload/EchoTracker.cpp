@@ -10,14 +10,15 @@ void EchoTracker::Sent(float x, float y, float z, std::uint64_t micros) {
   ++m_count;
 }
 
-bool EchoTracker::Echoed(float x, float y, float z, std::uint64_t micros,
-                         std::uint64_t* roundTrip, AnswerListener* answered) {
+bool EchoTracker::Echoed(float x, float y, float z, std::uint64_t micros, std::uint64_t* roundTrip,
+                         AnswerListener* answered) {
   for (unsigned age = 0; age < m_count; ++age) {
     const Request& r = At(age);
     if (r.x != x || r.y != y || r.z != z) continue;
     *roundTrip = micros >= r.micros ? micros - r.micros : 0;
     if (answered) {
-      for (unsigned older = 0; older <= age; ++older) answered->OnAnswered(At(older).micros, micros);
+      for (unsigned older = 0; older <= age; ++older)
+        answered->OnAnswered(At(older).micros, micros);
     }
     m_first = (m_first + age + 1) % static_cast<unsigned>(m_requests.size());
     m_count -= age + 1;

@@ -3,12 +3,13 @@
 #include "LoadMessages.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -60,7 +61,9 @@ bool FloodClient::Connect(unsigned short port) {
   return send(m_fd, frame.data(), frame.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(frame.size());
 }
 
-void FloodClient::Start() { m_thread = std::thread([this] { Run(); }); }
+void FloodClient::Start() {
+  m_thread = std::thread([this] { Run(); });
+}
 
 void FloodClient::Stop() {
   m_stop = true;

@@ -71,7 +71,6 @@ void LoadClient::OnOwnMove(BkPacket* packet) {
   BkVector3 position, direction;
   ReadMoveState(packet, &position, &direction);
   std::uint64_t roundTrip = 0;
-  if (m_echoes.Echoed(position.x, position.y, position.z, MonotonicMicros(), &roundTrip,
-                      m_answers))
+  if (m_echoes.Echoed(position.x, position.y, position.z, MonotonicMicros(), &roundTrip, m_answers))
     m_stats->echo.Record(roundTrip);
 }

@@ -13,8 +13,8 @@ public:
   // The height at which the server keeps new players; the walk stays at it.
   static constexpr float kHeight = 25.0f;
 
-  LoadClient(BkIOReactor* reactor, LoadStats* stats, const WalkRegion& region,
-             std::uint64_t seed, unsigned slot, unsigned echoCapacity = EchoTracker::kCapacity);
+  LoadClient(BkIOReactor* reactor, LoadStats* stats, const WalkRegion& region, std::uint64_t seed,
+             unsigned slot, unsigned echoCapacity = EchoTracker::kCapacity);
 
   // One step of the walk, sent as a move request.
   void SendMove(std::uint64_t nowMicros);

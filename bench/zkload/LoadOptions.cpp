@@ -46,8 +46,8 @@ bool ParseScenario(const char* text, LoadOptions::Scenario* scenario) {
   static const struct {
     const char* name;
     LoadOptions::Scenario scenario;
-  } names[] = {{"walk", LoadOptions::WALK}, {"crowd", LoadOptions::CROWD},
-               {"flood", LoadOptions::FLOOD}};
+  } names[] = {
+      {"walk", LoadOptions::WALK}, {"crowd", LoadOptions::CROWD}, {"flood", LoadOptions::FLOOD}};
   for (const auto& n : names) {
     if (std::strcmp(text, n.name) == 0) {
       *scenario = n.scenario;
@@ -119,7 +119,8 @@ const char* LoadUsage() {
          "              [--port=PORT] [--threads=N]\n"
          "Runs simulated players against the region server on 127.0.0.1 and prints every second\n"
          "what was sent and received.\n"
-         "  walk   N clients connect over the ramp and walk at 10 moves a second within the region\n"
+         "  walk   N clients connect over the ramp and walk at 10 moves a second within the "
+         "region\n"
          "         (centred on the origin); once every player exists, the next --measure seconds\n"
          "         are summed up.\n"
          "  crowd  a far player walks alone while N clients join one spot at once and then leave\n"

@@ -13,7 +13,7 @@ struct LoadOptions {
 
   Scenario scenario = WALK;
   unsigned clients = 100;
-  double rampSeconds = 5.0;  // the clients connect evenly spread over this time
+  double rampSeconds = 5.0;      // the clients connect evenly spread over this time
   float regionWidth = 20000.0f;  // x extent, centred on the origin
   float regionDepth = 20000.0f;  // z extent, centred on the origin
   // Walk: the seconds measured once every player exists; flood: the seconds of flooding.

@@ -59,7 +59,8 @@ bool RunLoad(const LoadOptions& options, std::ostream& out, LoadSummary* summary
       out << "no window: not every player exists after " << second << "s" << std::endl;
     }
   }
-  if (summary->WindowSecond() != 0) out << "window closes after " << plan.lastSecond << "s" << std::endl;
+  if (summary->WindowSecond() != 0)
+    out << "window closes after " << plan.lastSecond << "s" << std::endl;
   for (auto& worker : workers) worker->Join();
   out << FormatSummary(*summary) << std::endl;
   return true;

@@ -4,16 +4,11 @@
 
 FrameKind FrameKindOf(unsigned short opcode) {
   switch (opcode) {
-    case Brask::MSG_MOVE:
-      return FRAME_MOVED;
-    case Brask::MSG_ENTER_VIEW:
-      return FRAME_ENTERED;
-    case Brask::MSG_LEAVE_VIEW:
-      return FRAME_LEFT;
-    case Brask::MSG_PLAYER_CREATED:
-      return FRAME_CREATED;
-    default:
-      return FRAME_OTHER;
+    case Brask::MSG_MOVE: return FRAME_MOVED;
+    case Brask::MSG_ENTER_VIEW: return FRAME_ENTERED;
+    case Brask::MSG_LEAVE_VIEW: return FRAME_LEFT;
+    case Brask::MSG_PLAYER_CREATED: return FRAME_CREATED;
+    default: return FRAME_OTHER;
   }
 }
 

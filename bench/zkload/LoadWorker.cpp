@@ -48,9 +48,8 @@ void LoadWorker::ConnectDue(std::uint64_t elapsed) {
   while (m_nextConnect < m_clients.size()) {
     const unsigned global = GlobalIndex(m_nextConnect);
     if (ramp * global / m_plan.options.clients > static_cast<double>(elapsed)) break;
-    LoadClient* client =
-        new LoadClient(&m_reactor, &m_stats, m_plan.region,
-                       ClientSeed(m_plan.options.seed, global), m_nextConnect);
+    LoadClient* client = new LoadClient(&m_reactor, &m_stats, m_plan.region,
+                                        ClientSeed(m_plan.options.seed, global), m_nextConnect);
     client->SetRemover(this);
     m_clients[m_nextConnect++] = client;
     // Made on first use: freeing a connector whose timer never ran makes libevent complain.

@@ -17,7 +17,7 @@ class RandomWalk {
 public:
   static constexpr double kMinStep = 2.0;
   static constexpr double kMaxStep = 5.0;
-  static constexpr double kTurnChance = 0.1;  // per step
+  static constexpr double kTurnChance = 0.1;              // per step
   static constexpr double kMaxTurn = 1.5707963267948966;  // either way, radians
 
   RandomWalk(const WalkRegion& region, std::uint64_t seed);

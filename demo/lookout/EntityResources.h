@@ -1,9 +1,9 @@
 // The shared entity mesh and vertex shader (g_mesh, g_vs).
 #pragma once
 
-#include <string>
-
 #include "D3D9.h"
+
+#include <string>
 
 // Loads "res/plane.x" and assembles "res/MeshObject.vs" relative to the current directory. False
 // with a message naming the file when either fails; nothing is kept then.

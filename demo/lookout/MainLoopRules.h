@@ -6,8 +6,8 @@
 // The client area: seven tenths of the screen's width and eight tenths of its height, each
 // divided first.
 inline void ClientAreaSize(int screenWidth, int screenHeight, int* width, int* height) {
-    *width = screenWidth / 10 * 7;
-    *height = screenHeight / 10 * 8;
+  *width = screenWidth / 10 * 7;
+  *height = screenHeight / 10 * 8;
 }
 
 // Network and input passes run at most once per 20 ms. The difference is unsigned, so a wall

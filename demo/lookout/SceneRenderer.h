@@ -2,10 +2,10 @@
 // text display, the ground and the entities with their labels; the caller presents it.
 #pragma once
 
+#include "D3D9.h"
+
 #include <string>
 #include <vector>
-
-#include "D3D9.h"
 
 class Camera;
 class Ground;
@@ -17,5 +17,5 @@ const D3DCOLOR kSkyColor = 0xFFC7EDCC;
 // their owners frees them at once.
 void UnbindResources(IDirect3DDevice9* device);
 
-void DrawFrame(IDirect3DDevice9* device, Camera* camera, int width, int height, Ground* ground, HudFont* hudFont,
-                 const std::vector<std::string>& hudLines, bool wireframeOnly);
+void DrawFrame(IDirect3DDevice9* device, Camera* camera, int width, int height, Ground* ground,
+               HudFont* hudFont, const std::vector<std::string>& hudLines, bool wireframeOnly);

@@ -4,9 +4,9 @@
 
 // The vertex of the ground and of the label quad: position, diffuse colour, texture coordinates.
 struct SceneVertex {
-    float x, y, z;
-    D3DCOLOR color;
-    float u, v;
+  float x, y, z;
+  D3DCOLOR color;
+  float u, v;
 };
 static_assert(sizeof(SceneVertex) == 24, "SceneVertex is a 24-byte hardware vertex");
 

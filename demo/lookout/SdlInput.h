@@ -5,6 +5,6 @@
 
 class SdlInput : public IInputState {
 public:
-    bool IsHeld(InputKey key) const override;
-    POINT GetCursor() const override;
+  bool IsHeld(InputKey key) const override;
+  POINT GetCursor() const override;
 };

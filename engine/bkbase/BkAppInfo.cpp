@@ -1,11 +1,11 @@
 #include "BkAppInfo.h"
 
+#include "BkStringTokenizer.h"
+
 #include <unistd.h>
 
 #include <cstring>
 #include <vector>
-
-#include "BkStringTokenizer.h"
 
 std::string NormalizePath(const std::string& path) {
   const bool absolute = !path.empty() && path[0] == '/';

@@ -1,8 +1,8 @@
 #include "BkDataDocument.h"
 
-#include <vector>
-
 #include "BkStringTokenizer.h"
+
+#include <vector>
 
 void BkDataDocument::SetRoot(BkDataSection* root) {
   // Clearing first would delete the section about to be kept.

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "BkDataSection.h"
+
 #include <memory>
 #include <string>
-
-#include "BkDataSection.h"
 
 // A configuration document: owns the root section and the text of its last error, and finds
 // sections by dotted paths below the root. Loading and saving are left to the concrete format.

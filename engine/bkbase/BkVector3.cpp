@@ -48,9 +48,13 @@ BkVector3& BkVector3::operator/=(float s) {
 
 BkVector3 BkVector3::operator-() const { return BkVector3(-x, -y, -z); }
 
-BkVector3 BkVector3::operator+(const BkVector3& v) const { return BkVector3(x + v.x, y + v.y, z + v.z); }
+BkVector3 BkVector3::operator+(const BkVector3& v) const {
+  return BkVector3(x + v.x, y + v.y, z + v.z);
+}
 
-BkVector3 BkVector3::operator-(const BkVector3& v) const { return BkVector3(x - v.x, y - v.y, z - v.z); }
+BkVector3 BkVector3::operator-(const BkVector3& v) const {
+  return BkVector3(x - v.x, y - v.y, z - v.z);
+}
 
 BkVector3 BkVector3::operator*(float s) const { return BkVector3(x * s, y * s, z * s); }
 

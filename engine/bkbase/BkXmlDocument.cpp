@@ -1,7 +1,10 @@
 #include "BkXmlDocument.h"
 
+#include "BkOwnStack.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <tinyxml.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,10 +14,6 @@
 #include <new>
 #include <string>
 #include <utility>
-
-#include <tinyxml.h>
-
-#include "BkOwnStack.h"
 
 namespace {
 const char* const kNotInitialized = "BkXmlDocument is not initialized.";
@@ -164,8 +163,8 @@ void Parse(const char* text, size_t length, bool asFile, ParseResult* result) {
   try {
     TiXmlDocument parsed;
     if (asFile) {
-      std::unique_ptr<FILE, int (*)(FILE*)> file(
-          fmemopen(const_cast<char*>(text), length, "rb"), std::fclose);
+      std::unique_ptr<FILE, int (*)(FILE*)> file(fmemopen(const_cast<char*>(text), length, "rb"),
+                                                 std::fclose);
       if (!file) throw std::bad_alloc();
       parsed.LoadFile(file.get(), TIXML_DEFAULT_ENCODING);
     } else {
@@ -212,14 +211,9 @@ bool BkXmlDocument::LoadFromFile(const char* path) {
   try {
     std::string text;
     switch (ReadRegularFile(path, &text)) {
-      case FileRead::kCannotOpen:
-        m_lastError = CannotOpenText();
-        return false;
-      case FileRead::kTooBig:
-        m_lastError = kTooLarge;
-        return false;
-      case FileRead::kRead:
-        break;
+      case FileRead::kCannotOpen: m_lastError = CannotOpenText(); return false;
+      case FileRead::kTooBig: m_lastError = kTooLarge; return false;
+      case FileRead::kRead: break;
     }
     return Load(text.c_str(), text.size(), true);
   } catch (const std::bad_alloc&) {

@@ -98,7 +98,10 @@ void PushWeakTable(lua_State* L, const char* mode) {
 }
 
 bool IsInstanceOf(lua_State* L, int arg, const char* className) {
+  // A failing check prints this expression as written.
+  // clang-format off
   assert(arg>0);
+  // clang-format on
   // Index 0 and pseudo-indices are no stack slots.
   if (arg <= 0) return false;
   if (!lua_isuserdata(L, arg) || !lua_getmetatable(L, arg)) return false;

@@ -42,11 +42,8 @@ int LogArgument(lua_State* L, int level) {
 }
 
 const luaL_Reg kLoggerFunctions[] = {
-    {"error", LuaLogError},
-    {"warn", LuaLogWarn},
-    {"info", LuaLogInfo},
-    {"debug", LuaLogDebug},
-    {nullptr, nullptr},
+    {"error", LuaLogError}, {"warn", LuaLogWarn}, {"info", LuaLogInfo},
+    {"debug", LuaLogDebug}, {nullptr, nullptr},
 };
 
 }  // namespace
@@ -148,9 +145,7 @@ void DumpStack(const char* title) {
       case LUA_TNUMBER:
         text << std::setw(5) << negative << static_cast<double>(lua_tonumber(L, index));
         break;
-      default:
-        text << std::setw(4) << negative << lua_typename(L, lua_type(L, index));
-        break;
+      default: text << std::setw(4) << negative << lua_typename(L, lua_type(L, index)); break;
     }
     text << '\n';
   }

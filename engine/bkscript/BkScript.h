@@ -1,9 +1,8 @@
 #pragma once
 
-#include <lua.hpp>
-
 #include <cstdio>
 #include <ctime>
+#include <lua.hpp>
 
 // The program's Lua host: one process-wide Lua 5.1 state, its module search paths, a global
 // `logger` table for scripts and a small logging channel of its own (levels 0 ERROR to 4 TRACE,

@@ -7,7 +7,6 @@
 // runner both count as a finding.
 [[noreturn]] void BkFuzzFail(const char* expression, const char* file, int line);
 
-#define BK_FUZZ_CHECK(cond) \
-  ((cond) ? static_cast<void>(0) : BkFuzzFail(#cond, __FILE__, __LINE__))
+#define BK_FUZZ_CHECK(cond) ((cond) ? static_cast<void>(0) : BkFuzzFail(#cond, __FILE__, __LINE__))
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

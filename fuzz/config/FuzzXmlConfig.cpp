@@ -3,6 +3,7 @@
 // dotted paths); a saved tree must load again, and saving is stable after one round, since the
 // XML library condenses white space on loading.
 #include "BkFuzzCheck.h"
+#include "BkXmlDocument.h"
 
 #include <unistd.h>
 
@@ -11,8 +12,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "BkXmlDocument.h"
 
 namespace {
 
@@ -93,7 +92,11 @@ void CheckPath(BkXmlDocument& document) {
 bool IsUtf8(const std::string& text) {
   for (size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    const size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    const size_t n = c < 0x80           ? 1
+                     : (c >> 5) == 0x6  ? 2
+                     : (c >> 4) == 0xE  ? 3
+                     : (c >> 3) == 0x1E ? 4
+                                        : 0;
     if (n == 0 || i + n > text.size()) return false;
     for (size_t k = 1; k < n; ++k) {
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;

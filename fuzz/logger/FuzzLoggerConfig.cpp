@@ -4,6 +4,9 @@
 // name wins), file handlers must have opened their files, and nothing may leak. File handlers
 // write into a scratch folder of this run, whatever folder the input names.
 #include "BkFuzzCheck.h"
+#include "BkLogHandlerFactory.h"
+#include "BkLoggerManager.h"
+#include "BkXmlDocument.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,10 +19,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-#include "BkLogHandlerFactory.h"
-#include "BkLoggerManager.h"
-#include "BkXmlDocument.h"
 
 namespace fs = std::filesystem;
 

@@ -4,6 +4,9 @@
 // and T written with the option's field width (bounded to 4096 either way), D through strftime
 // with the option, any other capital letter dropped.
 #include "BkFuzzCheck.h"
+#include "BkLogRecord.h"
+#include "BkLoggerImpl.h"
+#include "BkPatternLayout.h"
 
 #include <regex.h>
 #include <unistd.h>
@@ -14,10 +17,6 @@
 #include <ctime>
 #include <sstream>
 #include <string>
-
-#include "BkLoggerImpl.h"
-#include "BkLogRecord.h"
-#include "BkPatternLayout.h"
 
 namespace {
 
@@ -70,7 +69,8 @@ std::string Reference(const std::string& pattern, const BkLogRecord& record) {
   while (from <= text.size() && command.Find(text.c_str() + from, groups)) {
     out.append(text, from, static_cast<size_t>(groups[0].rm_so));
     const bool braced = groups[1].rm_so >= 0;
-    const char letter = text[from + static_cast<size_t>(braced ? groups[1].rm_so : groups[3].rm_so)];
+    const char letter =
+        text[from + static_cast<size_t>(braced ? groups[1].rm_so : groups[3].rm_so)];
     const std::string option =
         braced ? text.substr(from + groups[2].rm_so, groups[2].rm_eo - groups[2].rm_so) : "";
     const int width = WidthOf(option);

@@ -6,6 +6,8 @@
 // that ends the connection (bad length, opcode 0, or an exception from the handler), after which
 // nothing more arrives; and what the handler echoed back with SendPacket, frame for frame.
 #include "BkFuzzCheck.h"
+#include "BkIOReactor.h"
+#include "BkPacketSocket.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -18,9 +20,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "BkIOReactor.h"
-#include "BkPacketSocket.h"
 
 namespace {
 
@@ -68,10 +67,10 @@ public:
   }
   void OnPacket(BkPacket* packet) override {
     BK_FUZZ_CHECK(disconnects == 0 && errors.empty());
-    Frame f{packet->Opcode(), packet->Empty() ? std::string()
-                                              : std::string(reinterpret_cast<const char*>(
-                                                                packet->Content()),
-                                                            packet->Size())};
+    Frame f{packet->Opcode(),
+            packet->Empty()
+                ? std::string()
+                : std::string(reinterpret_cast<const char*>(packet->Content()), packet->Size())};
     received.push_back(f);
     if (ReadsAnInt(f.opcode)) (void)packet->ReadType(BkNetDataType<unsigned int>());
     if (Refuses(f.opcode)) throw std::runtime_error("handler refused");

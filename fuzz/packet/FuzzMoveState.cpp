@@ -3,14 +3,13 @@
 // throw at the first field that the body cannot hold (keeping the components read before it),
 // and be written back by WriteMoveState byte for byte.
 #include "BkFuzzCheck.h"
-
-#include <cstring>
-#include <vector>
-
 #include "BkMoveState.h"
 #include "BkPacket.h"
 #include "BkVector3.h"
 #include "GameProtocol.h"
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -39,7 +38,7 @@ uint32_t BodyBits(const std::vector<uint8_t>& body, size_t at) {
 size_t CheckBlock(BkPacket& packet, const std::vector<uint8_t>& body, size_t pos, BkPacket& echo) {
   BkVector3 position(FromBits(kUntouched), FromBits(kUntouched), FromBits(kUntouched));
   BkVector3 direction = position;
-  float* const components[6] = {&position.x, &position.y, &position.z,
+  float* const components[6] = {&position.x,  &position.y,  &position.z,
                                 &direction.x, &direction.y, &direction.z};
 
   if (pos == body.size()) {
@@ -53,11 +52,10 @@ size_t CheckBlock(BkPacket& packet, const std::vector<uint8_t>& body, size_t pos
   }
 
   const uint8_t flags = body[pos];
-  const bool selected[6] = {(flags & MOVE_STATE_POSITION) != 0, (flags & MOVE_STATE_POSITION) != 0,
-                            (flags & MOVE_STATE_POSITION) != 0,
-                            (flags & MOVE_STATE_DIRECTION_X) != 0,
-                            (flags & MOVE_STATE_DIRECTION_Y) != 0,
-                            (flags & MOVE_STATE_DIRECTION_Z) != 0};
+  const bool selected[6] = {
+      (flags & MOVE_STATE_POSITION) != 0,    (flags & MOVE_STATE_POSITION) != 0,
+      (flags & MOVE_STATE_POSITION) != 0,    (flags & MOVE_STATE_DIRECTION_X) != 0,
+      (flags & MOVE_STATE_DIRECTION_Y) != 0, (flags & MOVE_STATE_DIRECTION_Z) != 0};
   size_t length = 1;
   for (bool s : selected) length += s ? 4 : 0;
   const bool complete = pos + length <= body.size();

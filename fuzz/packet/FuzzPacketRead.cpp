@@ -3,6 +3,7 @@
 // bytes at the shadow cursor; a read past the end must throw with the cursor's text and move
 // nothing; re-encoding what was read must give back the bytes consumed (booleans as 0 or 1).
 #include "BkFuzzCheck.h"
+#include "BkPacket.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,8 +11,6 @@
 #include <deque>
 #include <string>
 #include <vector>
-
-#include "BkPacket.h"
 
 namespace {
 
@@ -61,7 +60,8 @@ public:
     std::vector<uint8_t> sink(remaining + 1);
     BK_FUZZ_CHECK(!Current().ReadToBuffer(sink.data(), remaining + 1));
     BK_FUZZ_CHECK(Current().ReadToBuffer(sink.data(), remaining));
-    BK_FUZZ_CHECK(remaining == 0 || std::memcmp(sink.data(), m_body.data() + m_pos, remaining) == 0);
+    BK_FUZZ_CHECK(remaining == 0 ||
+                  std::memcmp(sink.data(), m_body.data() + m_pos, remaining) == 0);
     BK_FUZZ_CHECK(m_echo.Size() == m_expectedEcho.size());
     BK_FUZZ_CHECK(m_echo.Empty() ||
                   std::memcmp(m_echo.Content(), m_expectedEcho.data(), m_echo.Size()) == 0);

@@ -8,7 +8,21 @@
 // what the kind reads: 0 player request; 1, 2 move request with a length byte and that body;
 // 3 any opcode (two bytes), a length byte and the body; 4 one tick; 5 the session disconnects;
 // 6 five ticks; 7 a well-formed move to x, z given as two int16 in sixteenths.
+#include "BkApplication.h"
 #include "BkFuzzCheck.h"
+#include "BkLoggerManager.h"
+#include "BkMoveState.h"
+#include "BkPacket.h"
+#include "Entity.h"
+#include "GameEntityTypes.h"
+#include "GameMessages.h"
+#include "NpcSpawn.h"
+#include "Player.h"
+#include "Region.h"
+#include "RegionServer.h"
+#include "Session.h"
+#include "UpdateManager.h"
+#include "ViewPoint.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -23,21 +37,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include "BkApplication.h"
-#include "BkLoggerManager.h"
-#include "BkMoveState.h"
-#include "BkPacket.h"
-#include "Entity.h"
-#include "GameEntityTypes.h"
-#include "GameMessages.h"
-#include "NpcSpawn.h"
-#include "Player.h"
-#include "Region.h"
-#include "RegionServer.h"
-#include "Session.h"
-#include "UpdateManager.h"
-#include "ViewPoint.h"
 
 namespace {
 
@@ -125,14 +124,9 @@ struct Client {
       case Brask::MSG_ENTER_VIEW:
         BK_FUZZ_CHECK(ownId != 0 && id != ownId && inView.insert(id).second);
         break;
-      case Brask::MSG_LEAVE_VIEW:
-        BK_FUZZ_CHECK(inView.erase(id) == 1);
-        break;
-      case Brask::MSG_MOVE:
-        BK_FUZZ_CHECK(id == ownId || inView.count(id) == 1);
-        break;
-      default:
-        BK_FUZZ_CHECK(!"the server sent an opcode of no report");
+      case Brask::MSG_LEAVE_VIEW: BK_FUZZ_CHECK(inView.erase(id) == 1); break;
+      case Brask::MSG_MOVE: BK_FUZZ_CHECK(id == ownId || inView.count(id) == 1); break;
+      default: BK_FUZZ_CHECK(!"the server sent an opcode of no report");
     }
   }
 };
@@ -292,28 +286,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t step = in.Byte();
     Client& client = g_clients[step & 3];
     switch ((step >> 2) & 7) {
-      case 0:
-        Handle(client, Brask::MSG_PLAYER_REQUEST, {});
-        break;
+      case 0: Handle(client, Brask::MSG_PLAYER_REQUEST, {}); break;
       case 1:
-      case 2:
-        Handle(client, Brask::MSG_MOVE, in.Bytes(in.Byte() % 48));
-        break;
+      case 2: Handle(client, Brask::MSG_MOVE, in.Bytes(in.Byte() % 48)); break;
       case 3: {
         const unsigned short opcode = static_cast<unsigned short>(in.Byte() | (in.Byte() << 8));
         Handle(client, opcode, in.Bytes(in.Byte()));
         break;
       }
-      case 4:
-        Tick(1);
-        break;
+      case 4: Tick(1); break;
       case 5:
         client.Disconnect();
         client.Connect();
         break;
-      case 6:
-        Tick(5);
-        break;
+      case 6: Tick(5); break;
       default: {
         const int16_t x = static_cast<int16_t>(in.Byte() | (in.Byte() << 8));
         const int16_t z = static_cast<int16_t>(in.Byte() | (in.Byte() << 8));

@@ -18,7 +18,9 @@ void OnNotifyEvent(int fd, short, void* arg) {
 }  // namespace
 
 BkIONotifier::BkIONotifier(BkIOReactor* reactor)
-    : m_fds{-1, -1}, m_reactor(reactor), m_event(reactor, reactor->NewEvent(0, 0, nullptr, nullptr)) {}
+    : m_fds{-1, -1},
+      m_reactor(reactor),
+      m_event(reactor, reactor->NewEvent(0, 0, nullptr, nullptr)) {}
 
 BkIONotifier::~BkIONotifier() { Release(); }
 

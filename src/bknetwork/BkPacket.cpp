@@ -51,7 +51,10 @@ void BkPacket::Reserve(unsigned int n) {
 }
 
 void BkPacket::Append(const unsigned char* data, unsigned int cnt) {
+  // A failing check prints this expression as written.
+  // clang-format off
   assert(cnt>0);
+  // clang-format on
   if (cnt == 0) return;
   // In size_t, so a count near 2^32 cannot wrap and shrink the body; the cursors are 32 bits, so
   // a body that would outgrow them is refused.

@@ -52,7 +52,8 @@ bool BkSocket::Open(unsigned int fd, unsigned int timeoutSec) {
   m_timeout.tv_usec = 0;
   // Persistent, so a read costs no re-registration with epoll; libevent restarts the idle
   // time-out at every read as a re-add would.
-  m_reactor->SetEvent(m_readEvent.Get(), static_cast<int>(fd), EV_READ | EV_PERSIST, OnReadEvent, this);
+  m_reactor->SetEvent(m_readEvent.Get(), static_cast<int>(fd), EV_READ | EV_PERSIST, OnReadEvent,
+                      this);
   m_reactor->SetEvent(m_writeEvent.Get(), static_cast<int>(fd), EV_WRITE, OnWriteEvent, this);
   if (!m_reactor->AddEvent(m_readEvent.Get(), timeoutSec != 0 ? &m_timeout : nullptr)) {
     m_socket = INVALID_SOCKET;
@@ -85,8 +86,7 @@ unsigned char* BkSocket::AppendOutput(unsigned int len) {
   bool overLimit = static_cast<uint64_t>(m_outbuf.Size()) + len > m_outputLimit;
   unsigned char* at = overLimit ? nullptr : m_outbuf.Append(len);
   if (at == nullptr) {
-    OnError(overLimit ? BK_WSAENOBUFS : BkLastSocketError(),
-            "Socket add send buffuer error.");
+    OnError(overLimit ? BK_WSAENOBUFS : BkLastSocketError(), "Socket add send buffuer error.");
     m_outputRefused = true;
     // Ended through the normal close path: the read event sees the end and OnDisconnect follows.
     Shutdown(SD_BOTH);

@@ -71,7 +71,10 @@ void BkSocketAcceptor::Stop() {
     Unlink(socket);
     delete socket;
   }
+  // A failing check prints this expression as written.
+  // clang-format off
   assert(m_nsocket==0);
+  // clang-format on
 }
 
 void BkSocketAcceptor::OnAccept() {
@@ -85,11 +88,12 @@ void BkSocketAcceptor::OnAccept() {
 bool BkSocketAcceptor::AcceptOne() {
   sockaddr_in peer{};
   socklen_t len = sizeof(peer);
-  int fd = accept4(static_cast<int>(m_socket), reinterpret_cast<sockaddr*>(&peer), &len,
-                   SOCK_CLOEXEC);
+  int fd =
+      accept4(static_cast<int>(m_socket), reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
   if (fd < 0) {
     // Out of descriptors the listener stays ready: pause instead of spinning on it.
-    if ((errno == EMFILE || errno == ENFILE) && m_reactor->AddTimer(m_resumeTimer.Get(), 0, kPauseMs))
+    if ((errno == EMFILE || errno == ENFILE) &&
+        m_reactor->AddTimer(m_resumeTimer.Get(), 0, kPauseMs))
       m_reactor->DelEvent(m_event.Get());
     return false;
   }

@@ -58,4 +58,3 @@ private:
   BkSocket* m_sockets;
   int m_nsocket;
 };
-

@@ -104,9 +104,10 @@ bool BkSocketConnector::AddSocket(BkSocket* socket) {
 }
 
 void BkSocketConnector::RemoveSocket(BkSocket* socket) {
-  m_sockets.erase(std::remove_if(m_sockets.begin(), m_sockets.end(),
-                                 [socket](const SocketInfo& info) { return info.socket == socket; }),
-                  m_sockets.end());
+  m_sockets.erase(
+      std::remove_if(m_sockets.begin(), m_sockets.end(),
+                     [socket](const SocketInfo& info) { return info.socket == socket; }),
+      m_sockets.end());
 }
 
 BkSocketConnector::SocketInfo* BkSocketConnector::Find(BkSocket* socket) {

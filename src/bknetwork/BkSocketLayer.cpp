@@ -1,7 +1,8 @@
 #include "BkSocketLayer.h"
 
-#include <cerrno>
 #include <unistd.h>
+
+#include <cerrno>
 
 int BkMapErrno(int err) {
   switch (err) {

@@ -1,5 +1,11 @@
 #include "BkApplication.h"
 
+#include "BkConsoleSignals.h"
+#include "BkLogRecord.h"
+#include "BkLoggerManager.h"
+#include "BkRemoteLogHandler.h"
+#include "BkXmlDocument.h"
+
 #include <atomic>
 #include <cassert>
 #include <cstdio>
@@ -7,12 +13,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "BkConsoleSignals.h"
-#include "BkLogRecord.h"
-#include "BkLoggerManager.h"
-#include "BkRemoteLogHandler.h"
-#include "BkXmlDocument.h"
 
 BkIOReactor g_reactor;
 

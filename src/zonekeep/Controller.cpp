@@ -105,8 +105,7 @@ void MoveToEntityController::Update() {
   MoveTowards(goal);
 }
 
-TimerController::TimerController()
-    : Controller(TIMER), m_interval{0, 0}, m_repeat(false) {
+TimerController::TimerController() : Controller(TIMER), m_interval{0, 0}, m_repeat(false) {
   BkIOReactor* reactor = Region::Instance()->GetReactor();
   if (reactor) {
     m_timer = std::make_unique<BkEvent>(reactor, reactor->NewTimer(nullptr, nullptr));

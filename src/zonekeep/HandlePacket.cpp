@@ -1,9 +1,8 @@
-#include "RegionServer.h"
-
 #include "BkPacket.h"
 #include "GameMessages.h"
 #include "Player.h"
 #include "Region.h"
+#include "RegionServer.h"
 #include "Session.h"
 
 namespace {
@@ -16,14 +15,9 @@ const float kPlayerViewRadius = 800.0f;
 
 void RegionServer::HandlePacket(Session* session, BkPacket* packet) {
   switch (packet->Opcode()) {
-    case Brask::MSG_PLAYER_REQUEST:
-      HandlePlayerRequest(session);
-      break;
-    case Brask::MSG_MOVE:
-      HandleMove(session, packet);
-      break;
-    default:
-      break;
+    case Brask::MSG_PLAYER_REQUEST: HandlePlayerRequest(session); break;
+    case Brask::MSG_MOVE: HandleMove(session, packet); break;
+    default: break;
   }
 }
 

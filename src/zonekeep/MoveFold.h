@@ -35,7 +35,7 @@ private:
   std::size_t m_slot = 0;          // its place in that list
   unsigned m_tick = 0;             // the tick m_applied counts in
   unsigned m_applied = 0;
-  bool m_folding = false;          // a folded move waits for the next tick
+  bool m_folding = false;  // a folded move waits for the next tick
   int m_entityId = 0;
   BkVector3 m_position;
   BkVector3 m_direction;

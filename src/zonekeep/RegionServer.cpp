@@ -29,9 +29,7 @@ RegionServer::RegionServer(int argc, char** argv)
   Brask::UpdateManager::Instance()->SetPassStart([this] { m_moveFolder.OnTickStart(); });
 }
 
-RegionServer::~RegionServer() {
-  Brask::UpdateManager::Instance()->SetPassStart(nullptr);
-}
+RegionServer::~RegionServer() { Brask::UpdateManager::Instance()->SetPassStart(nullptr); }
 
 bool RegionServer::OnInit() {
   const char* directory = m_appInfo.directory;

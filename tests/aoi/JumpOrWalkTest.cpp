@@ -1,11 +1,10 @@
 // A far move and an entry jump over the range list instead of walking it (a departure does
-// neither); both must leave the same world behind. The same scenarios are played walking everything and jumping
-// everything they can, and after every step the reports made (in their order), every entity's
-// observers (in their order) and both lists (node by node) must agree.
-#include "Scenario.h"
-
+// neither); both must leave the same world behind. The same scenarios are played walking everything
+// and jumping everything they can, and after every step the reports made (in their order), every
+// entity's observers (in their order) and both lists (node by node) must agree.
 #include "RangeList.h"
 #include "RangeTrigger.h"
+#include "Scenario.h"
 
 #include <algorithm>
 #include <limits>
@@ -18,7 +17,8 @@ using Brask::RangeList;
 using Brask::RangeListNode;
 
 std::string Label(RangeListNode* n) {
-  if (Brask::ViewPoint* vp = Brask::ToViewPoint(n)) return "e" + std::to_string(vp->GetEntity()->GetId());
+  if (Brask::ViewPoint* vp = Brask::ToViewPoint(n))
+    return "e" + std::to_string(vp->GetEntity()->GetId());
   const bool upper = static_cast<Brask::RangeTriggerNode*>(n)->IsUpper();
   RangeListNode* centre = n->GetGroup()->GetCentral();
   return (upper ? "u" : "l") + std::to_string(Brask::ToViewPoint(centre)->GetEntity()->GetId());

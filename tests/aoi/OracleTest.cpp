@@ -1,8 +1,7 @@
 // Drives the world with seeded random scenarios (see Scenario.h) and after every step compares who
 // sees whom with a brute-force computation from the coordinates.
-#include "Scenario.h"
-
 #include "RangeList.h"
+#include "Scenario.h"
 #include "UpdateManager.h"
 
 #include <algorithm>
@@ -117,15 +116,16 @@ TEST_P(OracleTest, FarJumpOutAndBackKeepsTheViewRelations) {
   }
   // Several out there at once, on one key, then back one by one.
   for (int id = 1; id <= 4; ++id) Step("together far out", id, 2.0e10f, o);
-  for (int id = 1; id <= 4; ++id) Step("back in turn", id, o + 100.0f * static_cast<float>(id), o + 10.0f);
+  for (int id = 1; id <= 4; ++id)
+    Step("back in turn", id, o + 100.0f * static_cast<float>(id), o + 10.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Seeds, OracleTest,
-    ::testing::Values(ScenarioParam{1, 0.0f, Mix::EVERYTHING}, ScenarioParam{7, 0.0f, Mix::EVERYTHING},
-                      ScenarioParam{2024, 0.0f, Mix::EVERYTHING},
-                      ScenarioParam{99, 16777216.0f, Mix::EVERYTHING},
-                      ScenarioParam{93, -1.0e9f, Mix::EVERYTHING}));
+INSTANTIATE_TEST_SUITE_P(Seeds, OracleTest,
+                         ::testing::Values(ScenarioParam{1, 0.0f, Mix::EVERYTHING},
+                                           ScenarioParam{7, 0.0f, Mix::EVERYTHING},
+                                           ScenarioParam{2024, 0.0f, Mix::EVERYTHING},
+                                           ScenarioParam{99, 16777216.0f, Mix::EVERYTHING},
+                                           ScenarioParam{93, -1.0e9f, Mix::EVERYTHING}));
 INSTANTIATE_TEST_SUITE_P(Uneven, OracleTest, ::testing::ValuesIn(kUnevenScenarios));
 
 }  // namespace

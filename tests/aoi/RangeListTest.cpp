@@ -262,16 +262,16 @@ TEST_F(RangeTriggerTest, EntityMovesAreDecidedFromCoordinates) {
     Log expected;
   };
   const Step steps[] = {
-      {e, 10, 5, {}},                // onto the edge: still outside
-      {e, 9, 5, {"enter e"}},        // inside
-      {e, 9, -9.5f, {}},             // stays inside
-      {e, 9, -30, {"leave e"}},      // out over the lower z bound only
-      {f, -20, 40, {}},              // passes both x bounds while outside on z
-      {f, -5, 10, {}},               // onto the upper z edge
+      {e, 10, 5, {}},            // onto the edge: still outside
+      {e, 9, 5, {"enter e"}},    // inside
+      {e, 9, -9.5f, {}},         // stays inside
+      {e, 9, -30, {"leave e"}},  // out over the lower z bound only
+      {f, -20, 40, {}},          // passes both x bounds while outside on z
+      {f, -5, 10, {}},           // onto the upper z edge
       {f, -5, 9.5f, {"enter f"}},
-      {f, 300, -300, {"leave f"}},   // far away on both axes at once
-      {f, -3, -3, {"enter f"}},      // and back in one jump
-      {centre, 2, 2, {}},            // the centre itself never counts
+      {f, 300, -300, {"leave f"}},  // far away on both axes at once
+      {f, -3, -3, {"enter f"}},     // and back in one jump
+      {centre, 2, 2, {}},           // the centre itself never counts
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.who->name + " to " + std::to_string(step.x) + "," + std::to_string(step.z));
@@ -321,8 +321,8 @@ TEST_F(RangeTriggerTest, ComingToRestOnAnEdgeAndBackIsReportedBothWays) {
     const char* edge;
     float x, z;
   };
-  const Case cases[] = {{"upper x", 10, 0}, {"lower x", -10, 0}, {"upper z", 0, 10},
-                        {"lower z", 0, -10}};
+  const Case cases[] = {
+      {"upper x", 10, 0}, {"lower x", -10, 0}, {"upper z", 0, 10}, {"lower z", 0, -10}};
   Insert();
   TestNode* e = Entity("e", 3, 3);
   EXPECT_EQ(TakeSet(), (Log{"enter e"}));

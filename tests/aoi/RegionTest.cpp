@@ -1,6 +1,5 @@
-#include "Region.h"
-
 #include "BkIOReactor.h"
+#include "Region.h"
 #include "StubEntities.h"
 #include "UpdateManager.h"
 
@@ -101,8 +100,10 @@ TEST_F(RegionTest, FinalizeLeavesInIdOrderAndEmptiesTheWorld) {
   for (const Event& e : log) {
     if (e.kind == Event::LEAVE_WORLD || e.kind == Event::DESTROYED) leaves.push_back(e);
   }
-  EXPECT_EQ(leaves, (std::vector<Event>{{Event::LEAVE_WORLD, 3, 0}, {Event::DESTROYED, 3, 0},
-                                        {Event::LEAVE_WORLD, 5, 0}, {Event::DESTROYED, 5, 0}}));
+  EXPECT_EQ(leaves, (std::vector<Event>{{Event::LEAVE_WORLD, 3, 0},
+                                        {Event::DESTROYED, 3, 0},
+                                        {Event::LEAVE_WORLD, 5, 0},
+                                        {Event::DESTROYED, 5, 0}}));
   EXPECT_TRUE(region.GetEntities().empty());
   EXPECT_EQ(region.GetFreeIdCount(), free);
   EXPECT_EQ(Brask::FindEntityType("Stub"), nullptr);
@@ -121,14 +122,15 @@ TEST_F(RegionTest, AChangeFromACrossingReportIsRefusedWhole) {
     std::function<void(Region*, StubEntity* victim, StubEntity* fresh)> change;
   };
   const Case cases[] = {
-      {"destroy", [](Region* r, StubEntity* victim, StubEntity*) { r->DestroyEntity(victim->GetId()); }},
+      {"destroy",
+       [](Region* r, StubEntity* victim, StubEntity*) { r->DestroyEntity(victim->GetId()); }},
       {"leave", [](Region*, StubEntity* victim, StubEntity*) { victim->LeaveWorld(); }},
-      {"enter", [](Region*, StubEntity*, StubEntity* fresh) {
+      {"enter",
+       [](Region*, StubEntity*, StubEntity* fresh) {
          fresh->EnterWorld(BkVector3(20, 0, 0), BkVector3(), 800);
        }},
-      {"move", [](Region*, StubEntity* victim, StubEntity*) {
-         victim->SetPosition(BkVector3(10, 0, 0));
-       }},
+      {"move",
+       [](Region*, StubEntity* victim, StubEntity*) { victim->SetPosition(BkVector3(10, 0, 0)); }},
       {"radius", [](Region*, StubEntity* victim, StubEntity*) { victim->SetViewRadius(9000); }},
   };
   for (const Case& c : cases) {

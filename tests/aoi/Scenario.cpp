@@ -11,8 +11,22 @@ namespace {
 
 // Kinds of operation; the first thirteen in the order of their draw in the even mix.
 enum Kind {
-  ENTER, SHORT_STEP, SHORT_STEP_TOO, ONTO_EDGE, ONTO_EDGE_TOO, EDGE_ONTO, LONG_JUMP, BY_RADIUS,
-  TURN, NEW_RADIUS, LEAVE, TICK, FAR_OUT, ONTO_SPOT, BESIDE_EDGE, KINDS
+  ENTER,
+  SHORT_STEP,
+  SHORT_STEP_TOO,
+  ONTO_EDGE,
+  ONTO_EDGE_TOO,
+  EDGE_ONTO,
+  LONG_JUMP,
+  BY_RADIUS,
+  TURN,
+  NEW_RADIUS,
+  LEAVE,
+  TICK,
+  FAR_OUT,
+  ONTO_SPOT,
+  BESIDE_EDGE,
+  KINDS
 };
 
 // Weights of the kinds in the uneven mixes.
@@ -91,7 +105,8 @@ void ScenarioTest::Operate(int kind, int id) {
         Step("onto a z edge", id, p.x, Coin() ? c.z + r : c.z - r);
       }
       const BkVector3 q = Get(id)->GetPosition();
-      Step("back off the edge", id, q.x + (Coin() ? 1.0f : -1.0f), q.z + (Coin() ? 1.0f : -1.0f) * (Coin() ? 1.0f : 0.0f));
+      Step("back off the edge", id, q.x + (Coin() ? 1.0f : -1.0f),
+           q.z + (Coin() ? 1.0f : -1.0f) * (Coin() ? 1.0f : 0.0f));
       break;
     }
     case EDGE_ONTO: {
@@ -105,9 +120,7 @@ void ScenarioTest::Operate(int kind, int id) {
       AfterStep("edge off the entity");
       break;
     }
-    case LONG_JUMP:
-      Step("long jump", id, Coord(), Coord());
-      break;
+    case LONG_JUMP: Step("long jump", id, Coord(), Coord()); break;
     case BY_RADIUS: {
       const float r = Get(id)->GetViewRadius();
       Step("move by the radius", id, p.x + (Coin() ? r : -r), p.z + (Coin() ? r : 0.0f));

@@ -26,9 +26,9 @@ struct ScenarioParam {
 };
 
 // Seeds of every uneven mix, near the origin and far from it.
-const ScenarioParam kUnevenScenarios[] = {
-    {5, 0.0f, Mix::JUMPS},   {61, 16777216.0f, Mix::JUMPS}, {8, 0.0f, Mix::CROWDS},
-    {77, 16777216.0f, Mix::CROWDS}, {13, 0.0f, Mix::CHURN}, {404, -1.0e9f, Mix::CHURN}};
+const ScenarioParam kUnevenScenarios[] = {{5, 0.0f, Mix::JUMPS},  {61, 16777216.0f, Mix::JUMPS},
+                                          {8, 0.0f, Mix::CROWDS}, {77, 16777216.0f, Mix::CROWDS},
+                                          {13, 0.0f, Mix::CHURN}, {404, -1.0e9f, Mix::CHURN}};
 
 // Drives the world with a seeded random scenario: 150 entries, then 1200 operations.
 class ScenarioTest : public WorldTest {

@@ -8,8 +8,8 @@
 namespace aoitest {
 
 std::string ToString(const Event& e) {
-  static const char* const kNames[] = {"enter", "leave", "moved", "enterWorld", "leaveWorld",
-                                       "destroyed"};
+  static const char* const kNames[] = {"enter",      "leave",      "moved",
+                                       "enterWorld", "leaveWorld", "destroyed"};
   std::ostringstream out;
   out << kNames[e.kind] << "(" << e.self << ", " << e.other << ")";
   return out.str();
@@ -72,9 +72,10 @@ bool AxisSorted(const char* axis, Next next, Key key, std::set<Brask::RangeListN
       *why = std::string(axis) + " list does not reach the tail";
       return false;
     }
-    if (prev && (key(n) < key(prev) ||
-                 (key(n) == key(prev) && n->GetTieRank() < prev->GetTieRank()))) {
-      *why = std::string(axis) + " list out of order at " + prev->ToString() + " / " + n->ToString();
+    if (prev &&
+        (key(n) < key(prev) || (key(n) == key(prev) && n->GetTieRank() < prev->GetTieRank()))) {
+      *why =
+          std::string(axis) + " list out of order at " + prev->ToString() + " / " + n->ToString();
       return false;
     }
     nodes->insert(n);
@@ -89,10 +90,10 @@ bool RangeListIsSorted(std::string* why) {
   using Node = Brask::RangeListNode;
   std::set<Node*> inX;
   std::set<Node*> inZ;
-  if (!AxisSorted("X", [](Node* n) { return n->GetNextX(); }, [](Node* n) { return n->X(); }, &inX,
-                  why) ||
-      !AxisSorted("Z", [](Node* n) { return n->GetNextZ(); }, [](Node* n) { return n->Z(); }, &inZ,
-                  why)) {
+  if (!AxisSorted(
+          "X", [](Node* n) { return n->GetNextX(); }, [](Node* n) { return n->X(); }, &inX, why) ||
+      !AxisSorted(
+          "Z", [](Node* n) { return n->GetNextZ(); }, [](Node* n) { return n->Z(); }, &inZ, why)) {
     return false;
   }
   if (inX != inZ) {

@@ -1,8 +1,7 @@
-#include "WorldFixture.h"
-
 #include "BkPacket.h"
 #include "RangeList.h"
 #include "UpdateManager.h"
+#include "WorldFixture.h"
 
 namespace aoitest {
 namespace {
@@ -53,9 +52,8 @@ TEST_F(ViewPointTest, OrderOfReportsOnEntering) {
   Spawn(4, 20, 30, 50);      // sees it; upper X bound at 70; seen above it on X
   TakeLog();
   Spawn(5, 0, 0, 500);
-  EXPECT_EQ(TakeLog(),
-            (Events{Enter(2, 5), Enter(1, 5), Enter(4, 5), Enter(5, 1), Enter(5, 3), Enter(5, 4),
-                    EnterWorld(5)}));
+  EXPECT_EQ(TakeLog(), (Events{Enter(2, 5), Enter(1, 5), Enter(4, 5), Enter(5, 1), Enter(5, 3),
+                               Enter(5, 4), EnterWorld(5)}));
 }
 
 TEST_F(ViewPointTest, SeeingIsDirectedAndTheEdgeIsOutside) {
@@ -97,7 +95,8 @@ TEST_F(ViewPointTest, ALeavingEntitysWatchersAreToldInTheirOrderOfArrival) {
   };
   Despawn(1);
   last->onLeaveView = nullptr;
-  EXPECT_EQ(TakeLog(), (Events{LeaveWorld(1), Leave(2, 1), Leave(3, 1), Leave(4, 1), Destroyed(1)}));
+  EXPECT_EQ(TakeLog(),
+            (Events{LeaveWorld(1), Leave(2, 1), Leave(3, 1), Leave(4, 1), Destroyed(1)}));
   std::string why;
   EXPECT_TRUE(RangeListIsSorted(&why)) << why;
 }

@@ -21,9 +21,7 @@ std::string Mode(int argc, char** argv) {
   return mode;
 }
 
-void ReportLoopRunning(evutil_socket_t, short, void*) {
-  std::fprintf(stderr, "loop running\n");
-}
+void ReportLoopRunning(evutil_socket_t, short, void*) { std::fprintf(stderr, "loop running\n"); }
 
 void KeepAlive(evutil_socket_t, short, void*) {}
 

@@ -48,8 +48,8 @@ TEST(AppShell, FailingOnInitSkipsTheLoopAndStillCallsOnExit) {
   probe.Write("apptest.xml", kConsoleConfig);
   const Outcome o = probe.Run({"mode=initfail"});
   EXPECT_EQ(o.status, 1);
-  ExpectInOrder(o.out, {"apptest is starting", "IO Reactor is initialized with ",
-                        "apptest has stopped"});
+  ExpectInOrder(o.out,
+                {"apptest is starting", "IO Reactor is initialized with ", "apptest has stopped"});
   EXPECT_EQ(o.err, "on-init\non-exit\n");
 }
 

@@ -169,9 +169,8 @@ TEST(DataSection, GetValueReadsByExtractionWithDefaults) {
     const char* text;
     unsigned short expected;
   } cases[] = {
-      {"", 60000},       {" 50001", 50001}, {"50001abc", 50001}, {"abc", 60000},
-      {"-1", 60000},     {" -5", 60000},    {"70000", 60000},    {"65535", 65535},
-      {"+7", 7},         {"0", 0},
+      {"", 60000},    {" 50001", 50001}, {"50001abc", 50001}, {"abc", 60000}, {"-1", 60000},
+      {" -5", 60000}, {"70000", 60000},  {"65535", 65535},    {"+7", 7},      {"0", 0},
   };
   for (const auto& c : cases) {
     BkDataSection section("port");

@@ -9,10 +9,10 @@ TEST(ServerType, LooksUpExactNames) {
     const char* name;
     int type;
   } cases[] = {
-      {"Unknown", 0},  {"Client", 1},   {"Realmkeep", 2},          {"Actorkeep", 3},
-      {"Vaultkeep", 4}, {"Zonekeep", 5}, {"Machine", 6},            {"ConsolekeepLogkeep", 7},
-      {"Gatekeep", 8}, {"zonekeep", 0}, {"GATEKEEP", 0},           {"", 0},
-      {"Zonekeep2", 0}, {"Zone", 0},    {nullptr, 0},
+      {"Unknown", 0},   {"Client", 1},   {"Realmkeep", 2}, {"Actorkeep", 3},
+      {"Vaultkeep", 4}, {"Zonekeep", 5}, {"Machine", 6},   {"ConsolekeepLogkeep", 7},
+      {"Gatekeep", 8},  {"zonekeep", 0}, {"GATEKEEP", 0},  {"", 0},
+      {"Zonekeep2", 0}, {"Zone", 0},     {nullptr, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(GetServerTypeByName(c.name), c.type) << (c.name ? c.name : "null");

@@ -123,7 +123,8 @@ TEST(Vector, NormalizeThreshold) {
       {BkVector3(), BkVector3()},
       {BkVector3(0.0009f, 0, 0), BkVector3(0.0009f, 0, 0)},
       // squared length exactly the threshold: left as it is
-      {BkVector3(0x1.0624dcp-10f, 0x1.6a09e6p-22f, 0), BkVector3(0x1.0624dcp-10f, 0x1.6a09e6p-22f, 0)},
+      {BkVector3(0x1.0624dcp-10f, 0x1.6a09e6p-22f, 0),
+       BkVector3(0x1.0624dcp-10f, 0x1.6a09e6p-22f, 0)},
       {BkVector3(0.002f, 0, 0), BkVector3(1, 0, 0)},
       {BkVector3(3, 0, 4), BkVector3(0.6f, 0, 0.8f)},
       {BkVector3(0, -2, 0), BkVector3(0, -1, 0)},
@@ -131,8 +132,8 @@ TEST(Vector, NormalizeThreshold) {
   for (const Case& c : cases) {
     BkVector3 v = c.in;
     EXPECT_EQ(&v.Normalize(), &v);
-    EXPECT_TRUE(v == c.out) << c.in.x << " " << c.in.y << " " << c.in.z << " -> " << v.x << " " << v.y
-                            << " " << v.z;
+    EXPECT_TRUE(v == c.out) << c.in.x << " " << c.in.y << " " << c.in.z << " -> " << v.x << " "
+                            << v.y << " " << v.z;
   }
   BkVector3 above(0x1.0624dcp-10f, 0x1p-21f, 0);  // one step above the threshold
   ASSERT_GT(above.LengthSquared(), threshold);
@@ -191,8 +192,8 @@ TEST(Vector, ThreeByThreeTransforms) {
 
 TEST(Vector, NullMatrixLeavesTheVector) {
   using Transform = BkVector3& (BkVector3::*)(const BkVector3&, const float*);
-  for (Transform t : {&BkVector3::TransformCoord, &BkVector3::TransformNormal, &BkVector3::Transform,
-                      &BkVector3::TransformTransposed}) {
+  for (Transform t : {&BkVector3::TransformCoord, &BkVector3::TransformNormal,
+                      &BkVector3::Transform, &BkVector3::TransformTransposed}) {
     BkVector3 v(4, 5, 6);
     EXPECT_EQ(&(v.*t)(BkVector3(1, 2, 3), nullptr), &v);
     ExpectVector(v, 4, 5, 6);

@@ -1,13 +1,12 @@
-#include "BkXmlDocument.h"
-
 #include "BkOwnStack.h"
+#include "BkXmlDocument.h"
 #include "TextFile.h"
 
 #include <gtest/gtest.h>
-#include <tinyxml.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <tinyxml.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -204,7 +203,7 @@ TEST(XmlDocument, FailedLoadsEmptyTheDocument) {
     const char* path;
     bool expectText;
   } cases[] = {
-      {missing.c_str(), true}, {"/tmp", true},         {nullptr, true},
+      {missing.c_str(), true}, {"/tmp", true},           {nullptr, true},
       {broken.Path(), true},   {emptyFile.Path(), true}, {commentOnly.Path(), false},
       {fifo.c_str(), true},
   };
@@ -413,8 +412,8 @@ TEST(XmlDocument, RunningOutOfMemoryFailsTheLoad) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << room << " MiB of room: "
-                                   << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "");
+    ASSERT_TRUE(WIFEXITED(status))
+        << room << " MiB of room: " << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "");
     ASSERT_LT(WEXITSTATUS(status), 2) << room << " MiB of room";
     ++outcomes[WEXITSTATUS(status)];
   }

@@ -1,15 +1,13 @@
 // Hostile clients against the real Zonekeep on loopback. In every case a well-behaved client
 // beside them must keep getting correct reports, and afterwards the server's descriptors must
 // return to their level and its memory stay near it.
+#include "GameMessages.h"
 #include "HostileSupport.h"
 #include "ServerProcess.h"
 #include "TestClient.h"
 #include "Watchers.h"
 
-#include "GameMessages.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -76,7 +74,6 @@ protected:
     EXPECT_TRUE(ToldOfMove(*m_observer, m_observerId, to))
         << "the well-behaved client is no longer served";
   }
-
 
   // Descriptors back to their level (closing takes the server a moment), memory near it or, for
   // a test that brought a crowd, near what the server held with the crowd in: the allocator
@@ -207,9 +204,9 @@ TEST_F(HostileTest, EveryGameMessageTruncatedAtEveryByteIsIgnored) {
 TEST_F(HostileTest, NonFinitePositionsAndDirectionsAreDiscarded) {
   int id = 0;
   std::unique_ptr<TestClient> hostile = JoinedClient(&id);
-  const BkVector3 bad[][2] = {
-      {{kNaN, 25, 0}, {}}, {{0, kInf, 0}, {}}, {{0, 25, -kInf}, {}},
-      {{1, 25, 1}, {kNaN, 0, 0}}, {{1, 25, 1}, {0, kInf, 0}}, {{1, 25, 1}, {0, 0, -kNaN}}};
+  const BkVector3 bad[][2] = {{{kNaN, 25, 0}, {}},        {{0, kInf, 0}, {}},
+                              {{0, 25, -kInf}, {}},       {{1, 25, 1}, {kNaN, 0, 0}},
+                              {{1, 25, 1}, {0, kInf, 0}}, {{1, 25, 1}, {0, 0, -kNaN}}};
   for (const auto& move : bad) hostile->SendMove(Brask::kFullMoveState, move[0], move[1]);
   hostile->PumpFor(0.3);
   for (const Report& r : hostile->Received()) {
@@ -418,7 +415,8 @@ TEST(HostileLeakTest, AServerRunWithClientsComingAndGoingStopsWithoutALeak) {
       Report created;
       std::vector<Report> inView;
       ASSERT_TRUE(clients.back()->Join(&created, &inView));
-      clients.back()->SendMove(Brask::kFullMoveState, BkVector3(100.0f * static_cast<float>(i), 25, 50), BkVector3());
+      clients.back()->SendMove(Brask::kFullMoveState,
+                               BkVector3(100.0f * static_cast<float>(i), 25, 50), BkVector3());
     }
     clients.back()->PumpFor(0.3);
   }

@@ -72,8 +72,8 @@ std::string RawClient::Receive(double seconds) {
 }
 
 std::string FullBlock(float x, float y, float z, float dx, float dy, float dz) {
-  return std::string(1, '\x0f') + LeFloat(x) + LeFloat(y) + LeFloat(z) + LeFloat(dx) +
-         LeFloat(dy) + LeFloat(dz);
+  return std::string(1, '\x0f') + LeFloat(x) + LeFloat(y) + LeFloat(z) + LeFloat(dx) + LeFloat(dy) +
+         LeFloat(dz);
 }
 
 Usage UsageOf(pid_t pid) {

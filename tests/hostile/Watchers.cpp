@@ -26,9 +26,7 @@ void Watcher::Absorb() {
   std::deque<Report>& received = client.Received();
   for (const Report& r : received) {
     switch (r.opcode) {
-      case Brask::MSG_PLAYER_CREATED:
-        id = r.id;
-        break;
+      case Brask::MSG_PLAYER_CREATED: id = r.id; break;
       case Brask::MSG_ENTER_VIEW:
         if (!seen.emplace(r.id, r.position).second) {
           faults.push_back("entered twice: " + std::to_string(r.id));
@@ -46,8 +44,7 @@ void Watcher::Absorb() {
           seen[r.id] = r.position;
         }
         break;
-      default:
-        faults.push_back("opcode " + std::to_string(r.opcode));
+      default: faults.push_back("opcode " + std::to_string(r.opcode));
     }
   }
   received.clear();
@@ -126,7 +123,8 @@ bool Watchers::ViewsMatch(std::string* why) const {
   std::ostringstream out;
   int mismatches = 0;
   for (const auto& viewer : m_members) {
-    for (const std::string& fault : viewer->faults) out << "player " << viewer->id << ": " << fault << "\n";
+    for (const std::string& fault : viewer->faults)
+      out << "player " << viewer->id << ": " << fault << "\n";
     mismatches += static_cast<int>(viewer->faults.size());
     std::set<int> expected;
     for (const auto& other : m_members) {
@@ -138,8 +136,8 @@ bool Watchers::ViewsMatch(std::string* why) const {
     for (const auto& entry : viewer->seen) actual.insert(entry.first);
     if (actual != expected) {
       if (++mismatches <= 5) {
-        out << "player " << viewer->id << " sees " << actual.size() << " entities, the positions say "
-            << expected.size() << "\n";
+        out << "player " << viewer->id << " sees " << actual.size()
+            << " entities, the positions say " << expected.size() << "\n";
       }
       continue;
     }

@@ -22,7 +22,7 @@ struct Watcher {
 
   TestClient client;
   int id = 0;
-  BkVector3 at;        // where it last asked to be
+  BkVector3 at;          // where it last asked to be
   bool arrived = false;  // the server has told it that it is there
   std::map<int, BkVector3> seen;
   std::vector<std::string> faults;

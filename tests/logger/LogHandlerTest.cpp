@@ -4,9 +4,8 @@
 #include "BkPatternLayout.h"
 #include "LogTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,31 +104,47 @@ TEST_P(FileLogRollTest, RollsWhenARecordLeavesTheFilesPeriod) {
 INSTANTIATE_TEST_SUITE_P(
     Policies, FileLogRollTest,
     ::testing::Values(
-        RollCase{"DailyAtMidnight", LOG_POLICY_DAILY, UtcTime(2012, 3, 7, 23, 59, 59),
+        RollCase{"DailyAtMidnight",
+                 LOG_POLICY_DAILY,
+                 UtcTime(2012, 3, 7, 23, 59, 59),
                  {UtcTime(2012, 3, 8, 0, 0, 1), UtcTime(2012, 3, 8, 23, 0, 0)},
                  {{"Zonekeep_2012-03-07.log", ""}, {"Zonekeep_2012-03-08.log", "0\n1\n"}}},
-        RollCase{"DailyClockSetBack", LOG_POLICY_DAILY, kWednesday,
+        RollCase{"DailyClockSetBack",
+                 LOG_POLICY_DAILY,
+                 kWednesday,
                  {kWednesday, UtcTime(2012, 3, 6, 12, 0, 0), kWednesday},
                  {{"Zonekeep_2012-03-07.log", "0\n2\n"}, {"Zonekeep_2012-03-06.log", "1\n"}}},
-        RollCase{"DailyNewMonthSameDayNumber", LOG_POLICY_DAILY, kWednesday,
+        RollCase{"DailyNewMonthSameDayNumber",
+                 LOG_POLICY_DAILY,
+                 kWednesday,
                  {UtcTime(2012, 4, 7, 1, 0, 0)},
                  {{"Zonekeep_2012-03-07.log", ""}, {"Zonekeep_2012-04-07.log", "0\n"}}},
-        RollCase{"WeeklyWithinAndAcrossAWeek", LOG_POLICY_WEEKLY, kWednesday,
+        RollCase{"WeeklyWithinAndAcrossAWeek",
+                 LOG_POLICY_WEEKLY,
+                 kWednesday,
                  {UtcTime(2012, 3, 11, 23, 0, 0), UtcTime(2012, 3, 12, 0, 0, 0)},
                  {{"Zonekeep_2012-10.log", "0\n"}, {"Zonekeep_2012-11.log", "1\n"}}},
-        RollCase{"WeeklyNewYear", LOG_POLICY_WEEKLY, UtcTime(2013, 12, 31, 10, 0, 0),
+        RollCase{"WeeklyNewYear",
+                 LOG_POLICY_WEEKLY,
+                 UtcTime(2013, 12, 31, 10, 0, 0),
                  {UtcTime(2013, 12, 31, 11, 0, 0), UtcTime(2014, 1, 1, 0, 0, 0)},
                  {{"Zonekeep_2013-52.log", "0\n"}, {"Zonekeep_2014-00.log", "1\n"}}},
-        RollCase{"WeeklySameWeekNumberNextYear", LOG_POLICY_WEEKLY, kWednesday,
+        RollCase{"WeeklySameWeekNumberNextYear",
+                 LOG_POLICY_WEEKLY,
+                 kWednesday,
                  {UtcTime(2013, 3, 13, 0, 0, 0)},
                  {{"Zonekeep_2012-10.log", ""}, {"Zonekeep_2013-10.log", "0\n"}}},
-        RollCase{"MonthlyAtTheMonthsEnd", LOG_POLICY_MONTHLY, UtcTime(2012, 3, 1, 0, 0, 0),
+        RollCase{"MonthlyAtTheMonthsEnd",
+                 LOG_POLICY_MONTHLY,
+                 UtcTime(2012, 3, 1, 0, 0, 0),
                  {UtcTime(2012, 3, 31, 23, 59, 59), UtcTime(2012, 4, 1, 0, 0, 0),
                   UtcTime(2013, 4, 1, 0, 0, 0)},
                  {{"Zonekeep_2012-03.log", "0\n"},
                   {"Zonekeep_2012-04.log", "1\n"},
                   {"Zonekeep_2013-04.log", "2\n"}}},
-        RollCase{"SingleNeverRolls", LOG_POLICY_SINGLE | LOG_POLICY_DAILY, kWednesday,
+        RollCase{"SingleNeverRolls",
+                 LOG_POLICY_SINGLE | LOG_POLICY_DAILY,
+                 kWednesday,
                  {UtcTime(2013, 1, 1, 0, 0, 0), UtcTime(2011, 1, 1, 0, 0, 0)},
                  {{"Zonekeep.log", "0\n1\n"}}}),
     [](const ::testing::TestParamInfo<RollCase>& tested) { return tested.param.name; });

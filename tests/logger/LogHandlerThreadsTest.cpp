@@ -8,9 +8,8 @@
 #include "BkRemoteLogHandler.h"
 #include "LogTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -133,7 +132,8 @@ std::vector<std::string> ReceiveRemoteLines(BkIOReactor& reactor, int fd, std::s
     // each ending in a zero byte.
     while (input.size() >= 2) {
       const std::size_t length = static_cast<unsigned char>(input[0]) |
-                                 static_cast<std::size_t>(static_cast<unsigned char>(input[1])) << 8;
+                                 static_cast<std::size_t>(static_cast<unsigned char>(input[1]))
+                                     << 8;
       if (length < 4 || input.size() < length) break;
       const std::string body = input.substr(4, length - 4);
       const std::size_t nameEnd = body.find('\0');

@@ -21,8 +21,7 @@ public:
   }
 };
 
-const ::testing::Environment* const g_utc =
-    ::testing::AddGlobalTestEnvironment(new UtcEnvironment);
+const ::testing::Environment* const g_utc = ::testing::AddGlobalTestEnvironment(new UtcEnvironment);
 
 }  // namespace
 

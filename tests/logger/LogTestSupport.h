@@ -31,8 +31,8 @@ BkLogRecord MakeRecord(BkLogger* logger, int level, const std::string& message, 
 // Captures the standard output and error streams for the scope.
 class CapturedConsole {
 public:
-  CapturedConsole() : m_out(std::cout.rdbuf(m_outText.rdbuf())),
-                      m_err(std::cerr.rdbuf(m_errText.rdbuf())) {}
+  CapturedConsole()
+      : m_out(std::cout.rdbuf(m_outText.rdbuf())), m_err(std::cerr.rdbuf(m_errText.rdbuf())) {}
   ~CapturedConsole() {
     std::cout.rdbuf(m_out);
     std::cerr.rdbuf(m_err);

@@ -6,7 +6,6 @@
 #include "LogTestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <initializer_list>
@@ -29,7 +28,9 @@ BkDataSection* Element(const char* name, Attributes attributes = {}, const char*
 class RecordingFactory : public BkLogHandlerFactory {
 public:
   RecordingFactory(const char* element, std::string tag, int* deletions)
-      : BkLogHandlerFactory("Zonekeep"), m_element(element), m_tag(std::move(tag)),
+      : BkLogHandlerFactory("Zonekeep"),
+        m_element(element),
+        m_tag(std::move(tag)),
         m_deletions(deletions) {}
   ~RecordingFactory() override { ++*m_deletions; }
   const char* GetName() override { return m_element; }
@@ -78,18 +79,19 @@ protected:
 
 TEST(LogLevelParseTest, MatchesLevelNamesInAnyCaseElseInfo) {
   const std::pair<const char*, int> cases[] = {
-      {"Debug", 2}, {"DEBUG", 2}, {"debug", 2}, {"trace", 1}, {"info", 3}, {"Warn", 4},
-      {"error", 5}, {"FATAL", 6}, {"off", 7},   {"all", 3},   {"", 3},     {" debug", 3},
-      {"debug ", 3}, {"verbose", 3}};
+      {"Debug", 2}, {"DEBUG", 2},  {"debug", 2},  {"trace", 1},  {"info", 3},
+      {"Warn", 4},  {"error", 5},  {"FATAL", 6},  {"off", 7},    {"all", 3},
+      {"", 3},      {" debug", 3}, {"debug ", 3}, {"verbose", 3}};
   for (const auto& c : cases) EXPECT_EQ(BkParseLogLevel(c.first), c.second) << c.first;
 }
 
 TEST(LogPolicyParseTest, CombinesExactWordsElseDaily) {
   const std::pair<const char*, int> cases[] = {
-      {"daily,process", 0x12}, {"daily, process", 0x02}, {"Daily", 0x02},
-      {"single,weekly", 0x05}, {"monthly", 0x08},        {"process", 0x10},
-      {",,weekly,,", 0x04},    {"", 0x02},               {"hourly", 0x02},
-      {"single,daily,weekly,monthly,process", 0x1f}};
+      {"daily,process", 0x12}, {"daily, process", 0x02},
+      {"Daily", 0x02},         {"single,weekly", 0x05},
+      {"monthly", 0x08},       {"process", 0x10},
+      {",,weekly,,", 0x04},    {"", 0x02},
+      {"hourly", 0x02},        {"single,daily,weekly,monthly,process", 0x1f}};
   for (const auto& c : cases) EXPECT_EQ(BkParseLogPolicy(c.first), c.second) << c.first;
 }
 
@@ -102,12 +104,12 @@ TEST_F(LoggerManagerTest, TheRootLoggerStartsOffWithoutHandlers) {
 }
 
 TEST_F(LoggerManagerTest, ConfiguresLevelsAndHandlersInDocumentOrder) {
-  Configure(Element("logger", {}, "",
-                    {Element("default", {{"level", "Debug"}}, "",
-                             {Element("record", {}, "a"), Element("File"), Element("syslog"),
-                              Element("remote"), Element("record", {}, "b")}),
-                     Element("socket", {{"level", "warn"}}, "", {Element("record", {}, "c")}),
-                     Element("db")}));
+  Configure(Element(
+      "logger", {}, "",
+      {Element("default", {{"level", "Debug"}}, "",
+               {Element("record", {}, "a"), Element("File"), Element("syslog"), Element("remote"),
+                Element("record", {}, "b")}),
+       Element("socket", {{"level", "warn"}}, "", {Element("record", {}, "c")}), Element("db")}));
 
   BkLoggerImpl* root = BkLoggerManager::GetRootLogger();
   EXPECT_EQ(root->GetLevel(), BK_LOG_DEBUG);
@@ -184,8 +186,8 @@ TEST_F(LoggerManagerTest, SetLoggerDeletesTheLoggerItReplaces) {
 }
 
 TEST_F(LoggerManagerTest, SuppliedFactoriesReplaceBuiltInOnesAndAreAllDeleted) {
-  m_section.reset(Element("logger", {}, "",
-                          {Element("default", {}, "", {Element("console", {}, "c")})}));
+  m_section.reset(
+      Element("logger", {}, "", {Element("default", {}, "", {Element("console", {}, "c")})}));
   std::vector<BkLogHandlerFactory*> factories = {
       new RecordingFactory("console", "early", &m_factoryDeletions),
       new RecordingFactory("console", "late", &m_factoryDeletions),
@@ -212,19 +214,19 @@ TEST_F(LoggerManagerTest, ShutdownDeletesEveryLoggerAndHandler) {
 TEST_F(LoggerManagerTest, TheFileFactoryReadsDirPolicyAndPattern) {
   ScopedLogClock clock(UtcTime(2012, 3, 7, 9, 5, 7));
   TempDir dir;
-  Configure(Element("logger", {}, "",
-                    {Element("default", {}, "",
-                             {Element("file", {{"dir", dir.Path().c_str()},
-                                               {"policy", "daily,process"}}, "<$L> $S"),
-                              Element("file", {{"dir", dir.Path().c_str()}})})}));
+  Configure(Element(
+      "logger", {}, "",
+      {Element(
+          "default", {}, "",
+          {Element("file", {{"dir", dir.Path().c_str()}, {"policy", "daily,process"}}, "<$L> $S"),
+           Element("file", {{"dir", dir.Path().c_str()}})})}));
   BkLoggerManager::GetRootLogger()->Log(BK_LOG_WARN, "disk low");
   BkLoggerManager::Shutdown();
   const std::string pid = std::to_string(getpid());
   EXPECT_EQ(dir.Files(), (std::vector<std::string>{"Zonekeep_2012-03-07.log",
                                                    "Zonekeep_2012-03-07_" + pid + ".log"}));
   EXPECT_EQ(ReadFile(dir.Path() + "/Zonekeep_2012-03-07_" + pid + ".log"), "<WARN> disk low\n");
-  EXPECT_EQ(ReadFile(dir.Path() + "/Zonekeep_2012-03-07.log"),
-            "09:05:07 [ WARN] : disk low\n");
+  EXPECT_EQ(ReadFile(dir.Path() + "/Zonekeep_2012-03-07.log"), "09:05:07 [ WARN] : disk low\n");
 }
 
 TEST_F(LoggerManagerTest, ConfiguresFromAnXmlDocument) {
@@ -234,7 +236,9 @@ TEST_F(LoggerManagerTest, ConfiguresFromAnXmlDocument) {
       "<Zonekeep><logger>"
       "<default level='Debug'>"
       "<console>[$L] $S</console><syslog/><File/><remote/>"
-      "<file dir='" + dir.Path() + "' policy='single'/>"
+      "<file dir='" +
+      dir.Path() +
+      "' policy='single'/>"
       "</default>"
       "<socket level='off'><console/></socket>"
       "<db level='all'/>"

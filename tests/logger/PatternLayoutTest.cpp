@@ -5,7 +5,6 @@
 #include "LogTestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 namespace {
@@ -46,29 +45,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PatternCase{"$D{%H:%M:%S} [$L{-5}] $C: $S", 3, "client connect",
                     "09:05:07 [ INFO] socket: client connect"},
-        PatternCase{"[$L{-5}]", 0, "", "[  ALL]"},
-        PatternCase{"[$L{-5}]", 4, "", "[ WARN]"},
-        PatternCase{"[$L{-5}]", 6, "", "[FATAL]"},
-        PatternCase{"[$L{-5}]", 7, "", "[  OFF]"},
-        PatternCase{"$D", 3, "m", ""},
-        PatternCase{"$D{}", 3, "m", "{}"},
+        PatternCase{"[$L{-5}]", 0, "", "[  ALL]"}, PatternCase{"[$L{-5}]", 4, "", "[ WARN]"},
+        PatternCase{"[$L{-5}]", 6, "", "[FATAL]"}, PatternCase{"[$L{-5}]", 7, "", "[  OFF]"},
+        PatternCase{"$D", 3, "m", ""}, PatternCase{"$D{}", 3, "m", "{}"},
         PatternCase{"$D{-5}", 3, "m", "-5"},
         PatternCase{"$D{%Y-%m-%d %H:%M:%S}", 3, "m", "2012-03-07 09:05:07"},
-        PatternCase{"a$Q{abc}b", 3, "m", "ab"},
-        PatternCase{"$s $1 $", 3, "m", "$s $1 $"},
-        PatternCase{"$S  {10}|", 3, "hi", "hi        |"},
-        PatternCase{"$L{5}|", 3, "m", "INFO |"},
-        PatternCase{"$L{5}|", 5, "m", "ERROR|"},
-        PatternCase{"$L{-7}|", 3, "m", "   INFO|"},
+        PatternCase{"a$Q{abc}b", 3, "m", "ab"}, PatternCase{"$s $1 $", 3, "m", "$s $1 $"},
+        PatternCase{"$S  {10}|", 3, "hi", "hi        |"}, PatternCase{"$L{5}|", 3, "m", "INFO |"},
+        PatternCase{"$L{5}|", 5, "m", "ERROR|"}, PatternCase{"$L{-7}|", 3, "m", "   INFO|"},
         PatternCase{"$L{2}|", 5, "m", "ERROR|"},
         PatternCase{"$L{-5} $C{10}|", 3, "m", " INFO socket    |"},
         PatternCase{"$C{-10}|$S{4}|$S|", 3, "m", "    socket|m   |m|"},
-        PatternCase{"$S{12abc}|", 3, "hi", "hi          |"},
-        PatternCase{"$S{%H}|", 3, "hi", "hi|"},
-        PatternCase{"$S{a$b}", 3, "hi", "hi{a$b}"},
-        PatternCase{"$S {x", 3, "hi", "hi {x"},
-        PatternCase{"$S{{5}}", 3, "hi", "hi{{5}}"},
-        PatternCase{"$$S", 3, "hi", "$hi"},
+        PatternCase{"$S{12abc}|", 3, "hi", "hi          |"}, PatternCase{"$S{%H}|", 3, "hi", "hi|"},
+        PatternCase{"$S{a$b}", 3, "hi", "hi{a$b}"}, PatternCase{"$S {x", 3, "hi", "hi {x"},
+        PatternCase{"$S{{5}}", 3, "hi", "hi{{5}}"}, PatternCase{"$$S", 3, "hi", "$hi"},
         PatternCase{"no commands", 3, "m", "no commands"}));
 
 TEST(PatternLayoutTest, ANewLayoutUsesTheDefaultPatternAndTheLogExtension) {
@@ -76,8 +66,7 @@ TEST(PatternLayoutTest, ANewLayoutUsesTheDefaultPatternAndTheLogExtension) {
   BkPatternLayout layout;
   EXPECT_EQ(layout.GetProperty("format"), BK_DEFAULT_LOG_PATTERN);
   EXPECT_EQ(layout.GetProperty("ext"), ".log");
-  EXPECT_EQ(FormatWith(layout, MakeRecord(&root, 3, "up", kNineOhFive)),
-            "09:05:07 [ INFO] : up\n");
+  EXPECT_EQ(FormatWith(layout, MakeRecord(&root, 3, "up", kNineOhFive)), "09:05:07 [ INFO] : up\n");
 }
 
 TEST(PatternLayoutTest, AnEmptyFormatCompilesTheDefaultPatternButStaysEmpty) {
@@ -154,12 +143,21 @@ public:
 
 TEST(PatternConverterTest, TheWidthIsTheNumberAtTheStartOfTheOption) {
   const int most = BkPatternConverter::kMaxWidth;
-  const std::pair<const char*, int> cases[] = {
-      {"", 0},           {"-5", -5},          {"10", 10},
-      {"12abc", 12},     {"%H:%M", 0},        {"  7", 7},
-      {"abc", 0},        {"4096", most},      {"-4096", -most},
-      {"4097", most},    {"2147483647", most}, {"-200000000", -most},
-      {"-2147483648", -most}, {"99999999999", most}, {"-99999999999", -most}};
+  const std::pair<const char*, int> cases[] = {{"", 0},
+                                               {"-5", -5},
+                                               {"10", 10},
+                                               {"12abc", 12},
+                                               {"%H:%M", 0},
+                                               {"  7", 7},
+                                               {"abc", 0},
+                                               {"4096", most},
+                                               {"-4096", -most},
+                                               {"4097", most},
+                                               {"2147483647", most},
+                                               {"-200000000", -most},
+                                               {"-2147483648", -most},
+                                               {"99999999999", most},
+                                               {"-99999999999", -most}};
   for (const auto& c : cases) EXPECT_EQ(WidthProbe(c.first).Width(), c.second) << c.first;
 }
 

@@ -6,7 +6,6 @@
 #include "RemoteLogFixture.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -58,8 +57,8 @@ TEST_F(RemoteLogHandlerTest, SendsExactFramesWithQueuedLinesFirst) {
   EXPECT_EQ(m_server.Lines(),
             (std::vector<std::string>{"09:05:07 [ INFO] : first\n", "09:05:07 [ INFO] : second\n",
                                       "09:05:07 [ INFO] socket: client connect\n"}));
-  const std::string body = std::string("Zonekeep\0", 9) +
-                           std::string("09:05:07 [ INFO] socket: client connect\n\0", 41);
+  const std::string body =
+      std::string("Zonekeep\0", 9) + std::string("09:05:07 [ INFO] socket: client connect\n\0", 41);
   EXPECT_EQ(m_server.Frames()[2].raw, Frame(41000, body));
   EXPECT_EQ(m_server.Frames()[2].opcode, 41000);
   EXPECT_EQ(m_server.Frames()[2].name, "Zonekeep");
@@ -195,10 +194,17 @@ TEST(RemoteLogServerPortTest, TheSettingMovesThePortAndAnythingButAPortIsRefused
     unsigned short port;
     bool warns;
   };
-  const Case cases[] = {{nullptr, 50001, false}, {"50002", 50002, false}, {"1", 1, false},
-                        {"65535", 65535, false}, {"", 50001, true},      {"0", 50001, true},
-                        {"65536", 50001, true},  {"-1", 50001, true},    {" 8080", 50001, true},
-                        {"8080x", 50001, true},  {"99999999999999999999", 50001, true}};
+  const Case cases[] = {{nullptr, 50001, false},
+                        {"50002", 50002, false},
+                        {"1", 1, false},
+                        {"65535", 65535, false},
+                        {"", 50001, true},
+                        {"0", 50001, true},
+                        {"65536", 50001, true},
+                        {"-1", 50001, true},
+                        {" 8080", 50001, true},
+                        {"8080x", 50001, true},
+                        {"99999999999999999999", 50001, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting ? c.setting : "(not set)");
     if (c.setting) {

@@ -4,7 +4,6 @@
 #include "ReservedPort.h"
 
 #include <gtest/gtest.h>
-
 #include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -37,7 +36,9 @@ struct Session : RecordingSocket {
     ++ledger->destroyed;
     ledger->alive.erase(std::find(ledger->alive.begin(), ledger->alive.end(), this));
   }
-  unsigned short PeerPort() { return ntohs(reinterpret_cast<sockaddr_in*>(GetAddress())->sin_port); }
+  unsigned short PeerPort() {
+    return ntohs(reinterpret_cast<sockaddr_in*>(GetAddress())->sin_port);
+  }
   void OnConnect() override {
     RecordingSocket::OnConnect();
     ledger->clientNumAtConnect.push_back((*acceptor)->ClientNum());
@@ -52,7 +53,8 @@ struct Session : RecordingSocket {
 
 class CountingCreator : public BkISocketCreator {
 public:
-  CountingCreator(Ledger* ledger, BkSocketAcceptor** acceptor) : m_ledger(ledger), m_acceptor(acceptor) {}
+  CountingCreator(Ledger* ledger, BkSocketAcceptor** acceptor)
+      : m_ledger(ledger), m_acceptor(acceptor) {}
   BkSocket* CreateSocket(BkIOReactor* reactor) override {
     if (refuse) return nullptr;
     return new Session(reactor, m_ledger, m_acceptor);
@@ -97,7 +99,9 @@ struct AcceptorFixture : ::testing::Test {
     clients.push_back(fd);
     return fd;
   }
-  bool WaitClients(int n) { return PumpUntil(reactor, [&] { return acceptor->ClientNum() == n; }); }
+  bool WaitClients(int n) {
+    return PumpUntil(reactor, [&] { return acceptor->ClientNum() == n; });
+  }
 
   BkIOReactor reactor;
   Ledger ledger;
@@ -241,7 +245,12 @@ TEST_F(AcceptorFixture, DescriptorsAreCloseOnExecAndAcceptedOnesKeepAlive) {
   ASSERT_TRUE(WaitClients(1));
   const int fd = static_cast<int>(ledger.alive[0]->GetHandle());
   EXPECT_TRUE(IsCloseOnExec(fd));
-  struct Option { const char* name; int level; int option; int value; };
+  struct Option {
+    const char* name;
+    int level;
+    int option;
+    int value;
+  };
   for (Option o : {Option{"SO_KEEPALIVE", SOL_SOCKET, SO_KEEPALIVE, 1},
                    Option{"TCP_KEEPIDLE", IPPROTO_TCP, TCP_KEEPIDLE, 60},
                    Option{"TCP_KEEPINTVL", IPPROTO_TCP, TCP_KEEPINTVL, 10},

@@ -2,9 +2,8 @@
 #include "BkSocketConnector.h"
 #include "NetTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -202,7 +201,8 @@ TEST_F(ConnectorFixture, QueueingWhileArmedDoesNotMoveTheTick) {
   // The tick stays at 500 ms: by 650 ms both have made their first attempt. A tick moved by the
   // second call would come at 900 ms.
   std::chrono::duration<double> left = start + std::chrono::milliseconds(650) - Clock::now();
-  PumpUntil(reactor, [] { return false; }, left.count());
+  PumpUntil(
+      reactor, [] { return false; }, left.count());
   EXPECT_EQ(NewSockets(before).size(), 2u);
 }
 

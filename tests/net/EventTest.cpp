@@ -3,7 +3,6 @@
 #include "NetTestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <memory>

@@ -2,7 +2,6 @@
 #include "NetTestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
 
 #include <chrono>
@@ -21,7 +20,7 @@ struct Probe {
   std::vector<std::string>* order = nullptr;
   const char* name = "";
   int calls = 0;
-  int rearmUntil = 0;     // re-arm itself while calls < rearmUntil
+  int rearmUntil = 0;  // re-arm itself while calls < rearmUntil
   bool stopOnCall = false;
   bool pendingInside = true;
 };
@@ -78,10 +77,14 @@ TEST(IOReactor, InitializeOnceAndNothingWithoutBase) {
 }
 
 TEST(IOReactor, TimerIntervals) {
-  struct Case { unsigned sec, ms; bool ok; time_t tvSec; suseconds_t tvUsec; };
-  for (Case c : {Case{0, 0, false, 0, 0}, Case{0, 999, true, 0, 999000},
-                 Case{0, 1000, true, 1, 0}, Case{2, 2500, true, 4, 500000},
-                 Case{3, 0, true, 3, 0}}) {
+  struct Case {
+    unsigned sec, ms;
+    bool ok;
+    time_t tvSec;
+    suseconds_t tvUsec;
+  };
+  for (Case c : {Case{0, 0, false, 0, 0}, Case{0, 999, true, 0, 999000}, Case{0, 1000, true, 1, 0},
+                 Case{2, 2500, true, 4, 500000}, Case{3, 0, true, 3, 0}}) {
     timeval tv{-1, -1};
     EXPECT_EQ(BkIOReactor::TimerInterval(c.sec, c.ms, &tv), c.ok) << c.sec << "," << c.ms;
     if (c.ok) {

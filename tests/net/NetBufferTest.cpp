@@ -2,7 +2,6 @@
 #include "NetTestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
 
 #include <cstring>
@@ -11,7 +10,8 @@
 namespace {
 
 std::string Contents(const BkNetBuffer& b) {
-  return b.Size() == 0 ? std::string() : std::string(reinterpret_cast<const char*>(b.Data()), b.Size());
+  return b.Size() == 0 ? std::string()
+                       : std::string(reinterpret_cast<const char*>(b.Data()), b.Size());
 }
 
 std::string Bytes(unsigned int n, char first = 'a') {
@@ -29,7 +29,9 @@ TEST(NetBuffer, StartsWithoutBlockAndGrowsInPowersOfTwo) {
   EXPECT_EQ(empty.Capacity(), 256u);
   EXPECT_EQ(Contents(empty), "0123456789");
 
-  struct Case { unsigned int initial, capacity; };
+  struct Case {
+    unsigned int initial, capacity;
+  };
   for (Case c : {Case{1, 256}, Case{4096, 4096}, Case{5000, 8192}}) {
     BkNetBuffer b(c.initial);
     EXPECT_EQ(b.Capacity(), c.capacity) << c.initial;
@@ -115,10 +117,14 @@ TEST(NetBuffer, AppendCountsTheRoomItHandsOut) {
 }
 
 TEST(NetBuffer, ReadAmount) {
-  struct Case { int pending, limit; unsigned int capacity; int amount; };
+  struct Case {
+    int pending, limit;
+    unsigned int capacity;
+    int amount;
+  };
   const Case cases[] = {
-      {100, 4096, 4096, 100},  {0, 4096, 4096, 4096},      {-1, 4096, 4096, 4096},
-      {0, -1, 4096, 8192},     {100000, -1, 4096, 16384},  {100000, -1, 1024, 8192},
+      {100, 4096, 4096, 100},  {0, 4096, 4096, 4096},     {-1, 4096, 4096, 4096},
+      {0, -1, 4096, 8192},     {100000, -1, 4096, 16384}, {100000, -1, 1024, 8192},
       {100000, 4096, 0, 4096}, {9000, 20000, 256, 9000},
   };
   for (const Case& c : cases)

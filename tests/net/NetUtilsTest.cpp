@@ -1,12 +1,12 @@
 #include "BkNetUtils.h"
 #include "BkSocketLayer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -104,7 +104,10 @@ TEST(GetSocketError, TableAndFormattedCodes) {
 }
 
 TEST(SocketLayer, MapsErrnoOntoWinsockNumbers) {
-  struct Case { int err; int code; };
+  struct Case {
+    int err;
+    int code;
+  };
   for (Case c : {Case{EAGAIN, 10035}, Case{EWOULDBLOCK, 10035}, Case{EINPROGRESS, 10036},
                  Case{EPIPE, 10054}, Case{ECONNRESET, 10054}, Case{ENOMEM, 10055},
                  Case{ECONNREFUSED, 10061}, Case{EHOSTUNREACH, 10065}, Case{ENOENT, ENOENT}}) {

@@ -3,7 +3,6 @@
 #include "NetTestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,8 +22,12 @@ struct PacketFixture : ::testing::Test {
     ASSERT_TRUE(socket.Open(static_cast<unsigned int>(pair.TakeServer()), 0));
   }
   void Push(const std::string& bytes) { ASSERT_TRUE(SendAll(pair.client, bytes)); }
-  bool WaitPackets(size_t n) { return PumpUntil(reactor, [&] { return socket.packets.size() >= n; }); }
-  bool WaitEnd() { return PumpUntil(reactor, [&] { return socket.disconnects > 0; }); }
+  bool WaitPackets(size_t n) {
+    return PumpUntil(reactor, [&] { return socket.packets.size() >= n; });
+  }
+  bool WaitEnd() {
+    return PumpUntil(reactor, [&] { return socket.disconnects > 0; });
+  }
   std::string Descriptor() const { return std::to_string(serverFd); }
 
   BkIOReactor reactor;
@@ -70,13 +73,17 @@ TEST(PacketSocketFrame, ReceiveLoopReturnsTheBytesOfCompleteFrames) {
 }
 
 TEST(PacketSocketFrame, LengthLimitsOnReceive) {
-  struct Case { unsigned int length; bool accepted; };
+  struct Case {
+    unsigned int length;
+    bool accepted;
+  };
   for (Case c : {Case{0, false}, Case{3, false}, Case{4, true}, Case{49152, true},
                  Case{49153, false}, Case{65535, false}}) {
     SCOPED_TRACE(c.length);
     BkIOReactor reactor;
     RecordingSocket s(&reactor);
-    std::string bytes = FrameWithLength(c.length, 9, std::string(c.length > 4 ? c.length - 4 : 0, 'b'));
+    std::string bytes =
+        FrameWithLength(c.length, 9, std::string(c.length > 4 ? c.length - 4 : 0, 'b'));
     int r = s.OnRecv(reinterpret_cast<const unsigned char*>(bytes.data()),
                      static_cast<unsigned int>(bytes.size()));
     if (c.accepted) {
@@ -161,7 +168,10 @@ TEST_F(PacketFixture, SendPacketFramesAndChecksInOrder) {
 
 // Bodies that no receiver would take are refused at the sender.
 TEST_F(PacketFixture, BodyLimitOnSend) {
-  struct Case { unsigned int body; bool sent; };
+  struct Case {
+    unsigned int body;
+    bool sent;
+  };
   for (Case c : {Case{49148, true}, Case{49149, false}, Case{49152, false}, Case{60000, false}}) {
     SCOPED_TRACE(c.body);
     socket.errors.clear();
@@ -209,10 +219,16 @@ struct PacketPair : ::testing::Test {
       p.AppendType(i);
       p.AppendType("scrambled text");
       EXPECT_TRUE(a.SendPacket(&p));
-      sent.push_back({p.Opcode(), std::string(reinterpret_cast<const char*>(p.Content()), p.Size())});
+      sent.push_back(
+          {p.Opcode(), std::string(reinterpret_cast<const char*>(p.Content()), p.Size())});
     }
-    PumpUntil(reactor, [&] { return b.packets.size() + b.disconnects >= static_cast<size_t>(count) ||
-                                    b.disconnects > 0; }, 3.0);
+    PumpUntil(
+        reactor,
+        [&] {
+          return b.packets.size() + b.disconnects >= static_cast<size_t>(count) ||
+                 b.disconnects > 0;
+        },
+        3.0);
     return sent;
   }
 
@@ -268,7 +284,11 @@ TEST(PacketSocketScramble, TheReckoningHereMatchesKnownBytes) {
 // Each direction keeps its own seed: the send seed scrambles what goes out, the receive seed
 // unscrambles what comes in, both starting at the library's initial value.
 TEST_F(PacketFixture, DefaultScramblingGivesTheKnownWireBytes) {
-  struct Case { const char* name; bool setSeeds; unsigned int recvSeed, sendSeed; };
+  struct Case {
+    const char* name;
+    bool setSeeds;
+    unsigned int recvSeed, sendSeed;
+  };
   for (Case c : {Case{"initial seeds", false, kInitialSeed, kInitialSeed},
                  Case{"seeds set", true, 0x01020304u, 0xA0B0C0D0u}}) {
     SCOPED_TRACE(c.name);

@@ -20,16 +20,27 @@ BkPacket FromBytes(const Bytes& bytes) {
 }
 
 TEST(Packet, FieldEncodings) {
-  struct Case { const char* name; void (*append)(BkPacket&); Bytes bytes; };
+  struct Case {
+    const char* name;
+    void (*append)(BkPacket&);
+    Bytes bytes;
+  };
   const Case cases[] = {
-      {"bools", [](BkPacket& p) { p.AppendType(true); p.AppendType(false); }, {1, 0}},
+      {"bools",
+       [](BkPacket& p) {
+         p.AppendType(true);
+         p.AppendType(false);
+       },
+       {1, 0}},
       {"u16", [](BkPacket& p) { p.AppendType(static_cast<unsigned short>(0x1234)); }, {0x34, 0x12}},
       {"i16", [](BkPacket& p) { p.AppendType(static_cast<short>(-2)); }, {0xFE, 0xFF}},
       {"i32", [](BkPacket& p) { p.AppendType(1); }, {1, 0, 0, 0}},
       {"u32", [](BkPacket& p) { p.AppendType(0xA1B2C3D4u); }, {0xD4, 0xC3, 0xB2, 0xA1}},
       {"i8", [](BkPacket& p) { p.AppendType(static_cast<signed char>(-1)); }, {0xFF}},
       {"u8", [](BkPacket& p) { p.AppendType(static_cast<unsigned char>(7)); }, {7}},
-      {"i64", [](BkPacket& p) { p.AppendType(-2LL); }, {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {"i64",
+       [](BkPacket& p) { p.AppendType(-2LL); },
+       {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
       {"u64", [](BkPacket& p) { p.AppendType(0x0102030405060708ULL); }, {8, 7, 6, 5, 4, 3, 2, 1}},
       {"float", [](BkPacket& p) { p.AppendType(1.0f); }, {0, 0, 0x80, 0x3F}},
       {"double", [](BkPacket& p) { p.AppendType(1.0); }, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},

@@ -3,7 +3,6 @@
 #include "NetTestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -43,8 +42,8 @@ struct ByteSocket : BkSocket {
   bool lastTimedOut = false;
   std::vector<RecordingSocket::Error> errors;
   std::vector<std::string> calls;
-  std::vector<int> consume;  // results of the next OnRecv calls; then everything
-  int* sink = nullptr;       // also counts disconnects, readable after the socket is gone
+  std::vector<int> consume;         // results of the next OnRecv calls; then everything
+  int* sink = nullptr;              // also counts disconnects, readable after the socket is gone
   bool deleteOnDisconnect = false;  // an owner that destroys the socket as soon as it ends
 };
 
@@ -111,7 +110,8 @@ TEST_F(SocketFixture, PeerCloseAndResetEndQuietly) {
     }
     close(other.TakeClient());
     ASSERT_TRUE(PumpUntil(reactor, [&] { return s.disconnects == 1; }));
-    PumpUntil(reactor, [] { return false; }, 0.2);  // the socket stays open: told once
+    PumpUntil(
+        reactor, [] { return false; }, 0.2);  // the socket stays open: told once
     EXPECT_EQ(s.disconnects, 1);
     EXPECT_FALSE(s.lastTimedOut);
     EXPECT_TRUE(s.errors.empty());
@@ -124,7 +124,8 @@ TEST_F(SocketFixture, IdleTimeoutEndsAQuietConnectionOnly) {
   for (int i = 0; i < 6; ++i) {
     ASSERT_TRUE(SendAll(pair.client, "k"));
     ASSERT_TRUE(socket->SendBuffer(reinterpret_cast<const unsigned char*>("o"), 1));
-    PumpUntil(reactor, [] { return false; }, 0.3);
+    PumpUntil(
+        reactor, [] { return false; }, 0.3);
     ASSERT_EQ(socket->disconnects, 0) << "after " << i;
   }
   for (int i = 0; i < 4; ++i)

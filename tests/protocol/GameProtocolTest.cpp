@@ -1,7 +1,6 @@
-#include "GameProtocol.h"
-
 #include "BkPacket.h"
 #include "BkVector3.h"
+#include "GameProtocol.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +31,10 @@ TEST(GameProtocol, OnlyFiniteStatesAreAccepted) {
     BkVector3 direction;
     bool finite;
   } cases[] = {
-      {{0, 0, 0}, {0, 0, 0}, true},       {{-big, big, -0.0f}, {big, -big, 1e-45f}, true},
-      {{nan, 0, 0}, {0, 0, 0}, false},    {{0, inf, 0}, {0, 0, 0}, false},
-      {{0, 0, -inf}, {0, 0, 0}, false},   {{0, 0, 0}, {nan, 0, 0}, false},
-      {{0, 0, 0}, {0, -inf, 0}, false},   {{0, 0, 0}, {0, 0, nan}, false},
+      {{0, 0, 0}, {0, 0, 0}, true},     {{-big, big, -0.0f}, {big, -big, 1e-45f}, true},
+      {{nan, 0, 0}, {0, 0, 0}, false},  {{0, inf, 0}, {0, 0, 0}, false},
+      {{0, 0, -inf}, {0, 0, 0}, false}, {{0, 0, 0}, {nan, 0, 0}, false},
+      {{0, 0, 0}, {0, -inf, 0}, false}, {{0, 0, 0}, {0, 0, nan}, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Brask::IsFiniteMoveState(c.position, c.direction), c.finite)

@@ -1,5 +1,4 @@
 #include "BkLuaClass.h"
-
 #include "LuaTestState.h"
 
 #include <gtest/gtest.h>
@@ -146,10 +145,10 @@ TEST_F(LuaClass, InstanceOfFollowsTheParentChain) {
     const char* className;
     bool expected;
   } cases[] = {
-      {1, "Edit", true},    {1, "Button", true},   {1, "Window", true}, {1, "Label", false},
-      {1, "Edi", false},    {1, "EditX", false},   {2, "Button", true}, {2, "Window", true},
-      {2, "Edit", false},   {3, "Window", false},  {4, "Edit", false},  {5, "Edit", false},
-      {6, "Edit", false},   {7, "Window", false},  {8, "Window", false},
+      {1, "Edit", true},  {1, "Button", true},  {1, "Window", true},  {1, "Label", false},
+      {1, "Edi", false},  {1, "EditX", false},  {2, "Button", true},  {2, "Window", true},
+      {2, "Edit", false}, {3, "Window", false}, {4, "Edit", false},   {5, "Edit", false},
+      {6, "Edit", false}, {7, "Window", false}, {8, "Window", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BkLuaClass::IsInstanceOf(L, c.arg, c.className), c.expected)
@@ -207,10 +206,10 @@ TEST_F(LuaClass, ParentChainsOfAnyLengthAreWalkedAndLoopsEnd) {
     const char* className;
     bool expected;
   } cases[] = {
-      {20000, -1, "C0", true},      {20000, -1, "C19999", true}, {20000, -1, "Other", false},
-      {20000, 0, "C0", true},       {20000, 0, "Other", false},  {20000, 19999, "Other", false},
-      {20000, 19999, "C0", true},   {7, 3, "C0", true},          {7, 3, "Other", false},
-      {1, 0, "Other", false},       {2, 1, "C0", true},          {2, 0, "Other", false},
+      {20000, -1, "C0", true},    {20000, -1, "C19999", true}, {20000, -1, "Other", false},
+      {20000, 0, "C0", true},     {20000, 0, "Other", false},  {20000, 19999, "Other", false},
+      {20000, 19999, "C0", true}, {7, 3, "C0", true},          {7, 3, "Other", false},
+      {1, 0, "Other", false},     {2, 1, "C0", true},          {2, 0, "Other", false},
   };
   for (const Case& c : cases) {
     LuaTestState::TearDown();

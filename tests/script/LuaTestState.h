@@ -1,9 +1,8 @@
 #pragma once
 
-#include <lua.hpp>
-
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
 #include <string>
 
 // Runs a chunk named "test"; the error message, or "" when it succeeded. The stack is left as
@@ -11,8 +10,7 @@
 inline std::string RunLua(lua_State* L, const std::string& chunk) {
   const int top = lua_gettop(L);
   std::string error;
-  if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "=test") != 0 ||
-      lua_pcall(L, 0, 0, 0) != 0) {
+  if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "=test") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
     error = lua_tostring(L, -1);
   }
   lua_settop(L, top);

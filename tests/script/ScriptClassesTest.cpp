@@ -1,8 +1,7 @@
-#include "ScriptClasses.h"
-
 #include "BkLuaClass.h"
 #include "BkScript.h"
 #include "LuaTestState.h"
+#include "ScriptClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +14,7 @@ namespace {
 // its bases, with the object removed from the stack, and deletes the object when Lua collects it.
 template <class Pushed>
 Pushed* CheckObject(lua_State* L) {
-  return static_cast<Pushed*>(
-      *static_cast<void**>(luaL_checkudata(L, 1, Pushed::s_className)));
+  return static_cast<Pushed*>(*static_cast<void**>(luaL_checkudata(L, 1, Pushed::s_className)));
 }
 
 template <class Pushed, class Owner>

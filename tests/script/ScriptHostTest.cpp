@@ -1,10 +1,8 @@
 #include "BkScript.h"
-
 #include "LuaTestState.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,8 +29,8 @@ protected:
   void TearDown() override { BkScript::Release(); }
 
   // A fresh host with the given settings and no lines captured yet.
-  void Start(int level, BkScript::ScriptPrintFunc print, bool openLibs,
-             const char* luaDir = kDir, const char* cDir = kDir) {
+  void Start(int level, BkScript::ScriptPrintFunc print, bool openLibs, const char* luaDir = kDir,
+             const char* cDir = kDir) {
     BkScript::Release();
     ASSERT_TRUE(BkScript::Initialize(luaDir, cDir, level, print, openLibs));
     L = BkScript::GetLuaState();
@@ -51,7 +49,7 @@ TEST_F(ScriptHost, LevelsPrintWithTheirLabelsUpToTheThreshold) {
   struct Case {
     int level;
     const char* label;  // null: not printed
-  } cases[] = {{-1, "UNKNOWN"}, {0, "ERROR "}, {1, " WARN "}, {2, " INFO "},
+  } cases[] = {{-1, "UNKNOWN"}, {0, "ERROR "},  {1, " WARN "}, {2, " INFO "},
                {3, " DEBUG "},  {4, " TRACE "}, {5, nullptr},  {100, nullptr}};
   for (const Case& c : cases) {
     g_lines.clear();
@@ -352,8 +350,7 @@ int PushGlobalFromLua(lua_State* L) {
 
 TEST_F(ScriptHost, PushGlobalPassesAMetamethodErrorOn) {
   lua_register(L, "pushglobal", PushGlobalFromLua);
-  ASSERT_EQ(Run("trap = setmetatable({}, {__index = function() error('no such field') end})"),
-            "");
+  ASSERT_EQ(Run("trap = setmetatable({}, {__index = function() error('no such field') end})"), "");
   EXPECT_EQ(Run("pushglobal('trap.some.much.longer.path.than.fits.inline')"),
             "test:1: no such field");
   EXPECT_EQ(EvalLua(L, "select(2, pushglobal('trap'))"), "true");

@@ -67,7 +67,8 @@ ChildProcess::ChildProcess(const ChildLaunch& launch) {
     posix_spawn_file_actions_addchdir_np(&actions, launch.directory.c_str());
   }
   pid_t pid = -1;
-  if (posix_spawnp(&pid, launch.program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+  if (posix_spawnp(&pid, launch.program.c_str(), &actions, nullptr, argv.data(), envp.data()) ==
+      0) {
     m_pid = pid;
     m_running = true;
   }

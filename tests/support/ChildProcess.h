@@ -11,7 +11,7 @@ struct ChildLaunch {
   std::vector<std::string> arguments;  // those after the program's own name
   std::vector<std::string> settings;   // NAME=value, each in place of ours of that name
   std::string directory;               // where it starts; empty for our current directory
-  std::string output;  // the file its standard output goes to; empty for ours
+  std::string output;                  // the file its standard output goes to; empty for ours
   std::string errors;  // the same for its standard error; naming output's file shares that file
 };
 

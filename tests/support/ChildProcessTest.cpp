@@ -1,14 +1,13 @@
 #include "ChildProcess.h"
-
 #include "TextFile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 

@@ -39,8 +39,8 @@ void LogServer::CutFrames(Client& client) {
   Frame frame;
   while (TakeFrame(&client.input, &frame)) {
     frame.name = frame.body.c_str();
-    frame.line = frame.name.size() < frame.body.size() ? frame.body.c_str() + frame.name.size() + 1
-                                                       : "";
+    frame.line =
+        frame.name.size() < frame.body.size() ? frame.body.c_str() + frame.name.size() + 1 : "";
     m_frames.push_back(frame);
   }
 }

@@ -50,7 +50,8 @@ ReservedPort::ReservedPort() : m_fd(-1) {
   // hand them out again meanwhile.
   std::vector<int> rejected;
   while ((m_fd = BindAnyPort(&m_port)) >= 0 &&
-         std::find(std::begin(kFixedPorts), std::end(kFixedPorts), m_port) != std::end(kFixedPorts)) {
+         std::find(std::begin(kFixedPorts), std::end(kFixedPorts), m_port) !=
+             std::end(kFixedPorts)) {
     rejected.push_back(m_fd);
   }
   for (const int fd : rejected) close(fd);

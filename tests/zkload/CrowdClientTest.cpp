@@ -1,7 +1,6 @@
 // A crowd member's picture, fed the server's reports directly, without a connection.
-#include "CrowdClient.h"
-
 #include "BkIOReactor.h"
+#include "CrowdClient.h"
 #include "CrowdRegistry.h"
 #include "GameMessages.h"
 
@@ -40,7 +39,7 @@ TEST_F(CrowdClientTest, SeesEveryOtherMemberOnceAllIdsAreKnownAndTheyEntered) {
   Created(a, 21);
   Created(b, 22);
   Entered(a, 22);
-  Entered(a, 5);  // an NPC, which is no member
+  Entered(a, 5);   // an NPC, which is no member
   Entered(a, 23);  // a member whose own report is still on its way
   EXPECT_FALSE(a->Check(100));
   Created(c, 23);
@@ -63,9 +62,9 @@ TEST_F(CrowdClientTest, ReportsThatContradictThePictureAreFaults) {
   CrowdClient* a = Member();
   Created(a, 21);
   Entered(a, 22);
-  Entered(a, 22);  // entered twice
-  Left(a, 7);      // left unseen
-  Created(a, 30);  // a second player
+  Entered(a, 22);                            // entered twice
+  Left(a, 7);                                // left unseen
+  Created(a, 30);                            // a second player
   Tell(a, BkPacket(Brask::MSG_LEAVE_VIEW));  // too short
   EXPECT_EQ(4u, a->Faults());
   CrowdClient* b = Member();

@@ -1,8 +1,7 @@
 #include "DescriptorLimit.h"
 
-#include <sys/resource.h>
-
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 

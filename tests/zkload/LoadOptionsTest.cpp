@@ -17,10 +17,10 @@ TEST(LoadOptionsTest, ReadsEveryOption) {
   LoadOptions o;
   bool help = true;
   std::string error;
-  ASSERT_TRUE(Parse({"--clients=5000", "--ramp=2.5", "--region=500x300", "--measure=20",
-                     "--timeout=45", "--seed=18446744073709551615", "--port=60000", "--threads=8",
-                     "--scenario=flood"},
-                    &o, &help, &error))
+  ASSERT_TRUE(
+      Parse({"--clients=5000", "--ramp=2.5", "--region=500x300", "--measure=20", "--timeout=45",
+             "--seed=18446744073709551615", "--port=60000", "--threads=8", "--scenario=flood"},
+            &o, &help, &error))
       << error;
   EXPECT_FALSE(help);
   EXPECT_EQ(5000u, o.clients);
@@ -66,13 +66,13 @@ TEST(LoadOptionsTest, NamesEveryScenario) {
 }
 
 TEST(LoadOptionsTest, RefusesBadOptions) {
-  const char* bad[] = {"--clients=0",     "--clients=100001", "--clients=-1",   "--clients=1x",
-                       "--threads=0",     "--threads=65",     "--measure=0",    "--port=0",
-                       "--port=65536",    "--ramp=-1",        "--ramp=nan",     "--ramp=",
-                       "--region=0",      "--region=500x",    "--region=x500",  "--region=-5x5",
-                       "--region=inf",    "--seed=abc",       "--host=1.2.3.4", "--clients",
-                       "clients=5",       "--frobnicate=1",   "--timeout=0",    "--duration=30",
-                       "--scenario=",     "--scenario=Crowd", "--scenario=run"};
+  const char* bad[] = {"--clients=0",  "--clients=100001", "--clients=-1",   "--clients=1x",
+                       "--threads=0",  "--threads=65",     "--measure=0",    "--port=0",
+                       "--port=65536", "--ramp=-1",        "--ramp=nan",     "--ramp=",
+                       "--region=0",   "--region=500x",    "--region=x500",  "--region=-5x5",
+                       "--region=inf", "--seed=abc",       "--host=1.2.3.4", "--clients",
+                       "clients=5",    "--frobnicate=1",   "--timeout=0",    "--duration=30",
+                       "--scenario=",  "--scenario=Crowd", "--scenario=run"};
   for (const char* arg : bad) {
     LoadOptions o;
     bool help = false;

@@ -1,6 +1,5 @@
-#include "LoadReport.h"
-
 #include "GameMessages.h"
+#include "LoadReport.h"
 
 #include <gtest/gtest.h>
 
@@ -45,10 +44,11 @@ TEST(LoadReportTest, SummaryCountsMeasuredSecondsAndEveryLoss) {
   EXPECT_EQ(9u, sum.Last().players);
   EXPECT_FALSE(sum.Healthy());
   // The median is the top of the 40 ms sample's bucket; the top percentile is the largest sample.
-  EXPECT_EQ("summary clients=10 connected=9 players=9 ready=9 window_after_s=1 seconds=2 moves_per_s=200 "
-            "frames_out_per_s=2001 bytes_in_per_s=66000 bytes_out_per_s=5800 echo_p50_ms=41.0 "
-            "echo_p99_ms=60.0 echo_max_ms=60.0 echoes=2 disconnects=1",
-            FormatSummary(sum));
+  EXPECT_EQ(
+      "summary clients=10 connected=9 players=9 ready=9 window_after_s=1 seconds=2 moves_per_s=200 "
+      "frames_out_per_s=2001 bytes_in_per_s=66000 bytes_out_per_s=5800 echo_p50_ms=41.0 "
+      "echo_p99_ms=60.0 echo_max_ms=60.0 echoes=2 disconnects=1",
+      FormatSummary(sum));
 }
 
 TEST(LoadReportTest, HealthyOnlyWithEveryPlayerAMeasuredWindowAndNoLoss) {
@@ -69,7 +69,9 @@ TEST(LoadReportTest, HealthyOnlyWithEveryPlayerAMeasuredWindowAndNoLoss) {
 }
 
 TEST(LoadReportTest, SecondLine) {
-  EXPECT_EQ("   3s clients 9/10 players 9 ready 9 | moves 100 | recv moved 1000 entered 0 left 1 created 0 "
-            "other 0 | in 32.2 KB out 2.8 KB | echo p50 40.0 p99 40.0 max 40.0 ms | lost 0",
-            FormatSecond(3, 10, Second(100, 1000, 0, 9, 40000)));
+  EXPECT_EQ(
+      "   3s clients 9/10 players 9 ready 9 | moves 100 | recv moved 1000 entered 0 left 1 created "
+      "0 "
+      "other 0 | in 32.2 KB out 2.8 KB | echo p50 40.0 p99 40.0 max 40.0 ms | lost 0",
+      FormatSecond(3, 10, Second(100, 1000, 0, 9, 40000)));
 }

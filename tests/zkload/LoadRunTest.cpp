@@ -1,20 +1,18 @@
 // zkload end to end against a small echo server of the test's own: it answers the player
 // request with a player and every move request with the moved report at once, and cuts one
 // chosen client off after its first move.
-#include "LoadRun.h"
-
 #include "BkIOReactor.h"
 #include "BkNetUtils.h"
 #include "BkPacketSocket.h"
 #include "BkVector3.h"
 #include "GameMessages.h"
+#include "LoadRun.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <sstream>
@@ -34,7 +32,8 @@ public:
   void OnPacket(BkPacket* packet) override {
     BkVector3 position, direction;
     if (packet->Opcode() == Brask::MSG_PLAYER_REQUEST) {
-      BkPacket created = Brask::MakeEntityReport(Brask::MSG_PLAYER_CREATED, m_id, position, direction);
+      BkPacket created =
+          Brask::MakeEntityReport(Brask::MSG_PLAYER_CREATED, m_id, position, direction);
       SendPacket(&created);
     } else if (packet->Opcode() == Brask::MSG_MOVE &&
                Brask::ReadMoveRequest(packet, &position, &direction)) {
@@ -127,8 +126,8 @@ TEST(LoadRunTest, EveryClientWalksAndTimesItsEchoes) {
   // Measured: the three seconds after the one by whose end every player existed.
   ASSERT_NE(0u, summary.WindowSecond()) << out.str();
   ASSERT_EQ(3u, summary.Seconds()) << out.str();
-  const std::string opens = "\nwindow opens after " + std::to_string(summary.WindowSecond()) +
-                            "s: every player exists\n";
+  const std::string opens =
+      "\nwindow opens after " + std::to_string(summary.WindowSecond()) + "s: every player exists\n";
   EXPECT_NE(std::string::npos, out.str().find(opens)) << out.str();
   const std::string closes =
       "\nwindow closes after " + std::to_string(summary.WindowSecond() + 3) + "s\n";

@@ -110,8 +110,8 @@ TEST_F(ZonekeepTest, FirstPlayerIsAnnouncedThenSeesTheNpcsAroundItsEntry) {
   EXPECT_EQ(echo.direction, kZero);
 
   // From the middle of the spawn area every NPC is in view: the rest of them comes in now.
-  const std::vector<Report> rest = MoveAndCollect(client.get(), kFirstPlayerId,
-                                                  BkVector3(500, 25, 500));
+  const std::vector<Report> rest =
+      MoveAndCollect(client.get(), kFirstPlayerId, BkVector3(500, 25, 500));
   std::set<int> all = IdsOf(entry);
   for (const Report& r : rest) {
     EXPECT_TRUE(all.insert(r.id).second) << "entered twice: " << r.id;
@@ -164,8 +164,8 @@ TEST_F(ZonekeepTest, NpcsStandWhereTheSeededDrawsPutThem) {
   std::vector<Report> seen;
   auto client = Join(kFirstPlayerId, &seen);
   // Reported as they come into view, before any of them has taken a step.
-  const std::vector<Report> rest = MoveAndCollect(client.get(), kFirstPlayerId,
-                                                  BkVector3(500, 25, 500));
+  const std::vector<Report> rest =
+      MoveAndCollect(client.get(), kFirstPlayerId, BkVector3(500, 25, 500));
   seen.insert(seen.end(), rest.begin(), rest.end());
   std::map<int, BkVector3> reported;
   for (const Report& r : seen) {

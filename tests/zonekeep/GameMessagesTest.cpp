@@ -39,8 +39,8 @@ Bytes Block(unsigned char flags, const std::vector<float>& floats) {
 }
 
 TEST(GameMessages, EntityReportMatchesTheWireLayout) {
-  const BkPacket packet = Brask::MakeEntityReport(Brask::MSG_MOVE, 21, BkVector3(1, 2, 3),
-                                                  BkVector3(0, 0.5f, 0));
+  const BkPacket packet =
+      Brask::MakeEntityReport(Brask::MSG_MOVE, 21, BkVector3(1, 2, 3), BkVector3(0, 0.5f, 0));
   EXPECT_EQ(packet.Opcode(), 30012);
   const Bytes expected{0x15, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x00, 0x80, 0x3F, 0x00,
                        0x00, 0x00, 0x40, 0x00, 0x00, 0x40, 0x40, 0x00, 0x00, 0x00,
@@ -64,10 +64,14 @@ TEST(GameMessages, ReportCacheAlwaysGivesTheFreshEncoding) {
   };
   // Each step changes one thing from the one before, or nothing; -0 and 0 differ on the wire.
   const Report steps[] = {
-      {Brask::MSG_MOVE, 7, {1, 2, 3}, {0, 0.5f, 0}},  {Brask::MSG_MOVE, 7, {1, 2, 3}, {0, 0.5f, 0}},
-      {Brask::MSG_ENTER_VIEW, 7, {1, 2, 3}, {0, 0.5f, 0}}, {Brask::MSG_ENTER_VIEW, 8, {1, 2, 3}, {0, 0.5f, 0}},
-      {Brask::MSG_ENTER_VIEW, 8, {1, 2, 4}, {0, 0.5f, 0}}, {Brask::MSG_ENTER_VIEW, 8, {1, 2, 4}, {0, 0.5f, 1}},
-      {Brask::MSG_ENTER_VIEW, 8, {1, 2, 4}, {-0.0f, 0.5f, 1}}, {Brask::MSG_MOVE, 8, {1, 2, 4}, {-0.0f, 0.5f, 1}},
+      {Brask::MSG_MOVE, 7, {1, 2, 3}, {0, 0.5f, 0}},
+      {Brask::MSG_MOVE, 7, {1, 2, 3}, {0, 0.5f, 0}},
+      {Brask::MSG_ENTER_VIEW, 7, {1, 2, 3}, {0, 0.5f, 0}},
+      {Brask::MSG_ENTER_VIEW, 8, {1, 2, 3}, {0, 0.5f, 0}},
+      {Brask::MSG_ENTER_VIEW, 8, {1, 2, 4}, {0, 0.5f, 0}},
+      {Brask::MSG_ENTER_VIEW, 8, {1, 2, 4}, {0, 0.5f, 1}},
+      {Brask::MSG_ENTER_VIEW, 8, {1, 2, 4}, {-0.0f, 0.5f, 1}},
+      {Brask::MSG_MOVE, 8, {1, 2, 4}, {-0.0f, 0.5f, 1}},
   };
   Brask::EntityReportCache cache;
   for (const Report& r : steps) {
@@ -116,18 +120,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         MoveCase{"Full", Block(15, {5, 25, 5, 1, 2, 3}), true, {5, 25, 5}, {1, 2, 3}},
         MoveCase{"PositionOnly", Block(1, {5, 25, 5}), true, {5, 25, 5}, kOldDirection},
-        MoveCase{"YawOnlyHighBitsIgnored", Block(0x14, {1.5f}), true, kOldPosition,
-                 {0.1f, 1.5f, 0.3f}},
+        MoveCase{
+            "YawOnlyHighBitsIgnored", Block(0x14, {1.5f}), true, kOldPosition, {0.1f, 1.5f, 0.3f}},
         MoveCase{"FlagsZeroChangesNothing", Bytes{0}, true, kOldPosition, kOldDirection},
-        MoveCase{"TrailingBytesIgnored", Block(1, {1, 2, 3, 4}), true, {1, 2, 3},
-                 kOldDirection},
+        MoveCase{"TrailingBytesIgnored", Block(1, {1, 2, 3, 4}), true, {1, 2, 3}, kOldDirection},
         MoveCase{"EmptyBody", Bytes{}, false, kOldPosition, kOldDirection},
-        MoveCase{"TwentyByteBody", Block(15, {5, 25, 5, 1, 2}), false, kOldPosition,
-                 kOldDirection},
+        MoveCase{"TwentyByteBody", Block(15, {5, 25, 5, 1, 2}), false, kOldPosition, kOldDirection},
         MoveCase{"PositionCutShort", Block(1, {5, 25}), false, kOldPosition, kOldDirection},
         MoveCase{"NaNPosition", Block(1, {kNaN, 0, 0}), false, kOldPosition, kOldDirection},
-        MoveCase{"InfinitePosition", Block(1, {0, 0, -kInf}), false, kOldPosition,
-                 kOldDirection},
+        MoveCase{"InfinitePosition", Block(1, {0, 0, -kInf}), false, kOldPosition, kOldDirection},
         MoveCase{"InfiniteDirection", Block(15, {1, 2, 3, 0, kInf, 0}), false, kOldPosition,
                  kOldDirection}),
     [](const testing::TestParamInfo<MoveCase>& tested) { return tested.param.name; });

@@ -1,9 +1,8 @@
 // The per-connection move cap on the process's world, with the ticks driven by the test and the
 // folder's clock in its hands.
-#include "MoveFold.h"
-
 #include "BkMoveState.h"
 #include "GameMessages.h"
+#include "MoveFold.h"
 #include "RecordingLogger.h"
 #include "UpdateManager.h"
 #include "ZoneFixture.h"
@@ -191,7 +190,8 @@ TEST_F(MoveFoldTest, AFoldWhoseConnectionOrPlayerWentAwayIsDropped) {
   Mover* other = static_cast<Mover*>(Spawn("Mover", BkVector3(0, 25, 0)));
   {
     Brask::MoveBudget closed;
-    for (unsigned i = 1; i <= kCap + 1; ++i) Send(MoveRequest(1, Step(static_cast<int>(i))), other, &closed);
+    for (unsigned i = 1; i <= kCap + 1; ++i)
+      Send(MoveRequest(1, Step(static_cast<int>(i))), other, &closed);
   }
   for (unsigned i = 1; i <= kCap + 1; ++i) Send(MoveRequest(1, Step(static_cast<int>(i))));
   Destroy(m_mover);
@@ -199,7 +199,8 @@ TEST_F(MoveFoldTest, AFoldWhoseConnectionOrPlayerWentAwayIsDropped) {
   TickLater();
   EXPECT_EQ(other->GetPosition(), Step(static_cast<int>(kCap)));
   // A folder that goes first leaves the budgets it listed safe to destroy.
-  for (unsigned i = 1; i <= kCap + 1; ++i) Send(MoveRequest(1, Step(static_cast<int>(i))), other, &m_budget);
+  for (unsigned i = 1; i <= kCap + 1; ++i)
+    Send(MoveRequest(1, Step(static_cast<int>(i))), other, &m_budget);
   Brask::UpdateManager::Instance()->SetPassStart(nullptr);
   m_folder.reset();
 }

@@ -1,10 +1,9 @@
+#include "BkPacket.h"
 #include "Controller.h"
 #include "GameEntityTypes.h"
 #include "NPC.h"
 #include "Player.h"
 #include "ZoneFixture.h"
-
-#include "BkPacket.h"
 
 #include <gtest/gtest.h>
 

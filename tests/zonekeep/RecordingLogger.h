@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BkLogger.h"
 #include "BkLogRecord.h"
+#include "BkLogger.h"
 
 #include <string>
 #include <utility>

@@ -3,7 +3,6 @@
 #include "Session.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
 #include <unistd.h>
 

@@ -45,11 +45,11 @@ FixedPortStart StartOnFixedPort(ServerProcess* server, unsigned short port, Laun
 }
 
 // A port that stays held is no fault of the program's: the test is skipped, saying so.
-#define ASSERT_LISTENING_ON_FIXED_PORT(server, port, launch)                                  \
-  if (const FixedPortStart start = StartOnFixedPort(&(server), (port), (launch));            \
-      start == FixedPortStart::kPortHeld)                                                    \
-    GTEST_SKIP() << "another program held port " << (port) << " for 90 s; not tested";    \
-  else                                                                                       \
+#define ASSERT_LISTENING_ON_FIXED_PORT(server, port, launch)                           \
+  if (const FixedPortStart start = StartOnFixedPort(&(server), (port), (launch));      \
+      start == FixedPortStart::kPortHeld)                                              \
+    GTEST_SKIP() << "another program held port " << (port) << " for 90 s; not tested"; \
+  else                                                                                 \
     ASSERT_EQ(start, FixedPortStart::kListening) << (server).Output()
 
 TEST(ZonekeepShipped, ServesThePlayersOnPort50001AndLogsIntoADailyFile) {

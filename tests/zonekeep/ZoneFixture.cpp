@@ -29,8 +29,7 @@ public:
   void TearDown() override { Brask::Region::Instance()->Finalize(); }
 };
 
-const testing::Environment* const g_world =
-    testing::AddGlobalTestEnvironment(new WorldEnvironment);
+const testing::Environment* const g_world = testing::AddGlobalTestEnvironment(new WorldEnvironment);
 
 }  // namespace
 
@@ -45,8 +44,7 @@ void ZoneFixture::TearDown() {
   }
 }
 
-Brask::Entity* ZoneFixture::Spawn(const char* type, const BkVector3& position,
-                                   float viewRadius) {
+Brask::Entity* ZoneFixture::Spawn(const char* type, const BkVector3& position, float viewRadius) {
   Brask::Entity* entity = Brask::Region::Instance()->CreateEntity(type);
   m_spawned.push_back(entity->GetId());
   entity->EnterWorld(position, BkVector3(), viewRadius);

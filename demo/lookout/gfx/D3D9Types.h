@@ -1,9 +1,9 @@
 // Names and values of the Direct3D 9 interface that the client uses, for the layer over OpenGL.
 #pragma once
 
-#include <cstdint>
-
 #include "D3DXMath.h"
+
+#include <cstdint>
 
 typedef int32_t HRESULT;  // negative for failures
 typedef unsigned long ULONG;
@@ -20,21 +20,26 @@ inline bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 const unsigned D3D_SDK_VERSION = 32;
 
 struct RECT {
-    long left, top, right, bottom;
+  long left, top, right, bottom;
 };
 
 enum D3DRENDERSTATETYPE {
-    D3DRS_ZENABLE = 7,
-    D3DRS_FILLMODE = 8,
-    D3DRS_ZWRITEENABLE = 14,
-    D3DRS_SRCBLEND = 19,
-    D3DRS_DESTBLEND = 20,
-    D3DRS_CULLMODE = 22,
-    D3DRS_ALPHABLENDENABLE = 27,
-    D3DRS_LIGHTING = 137,
+  D3DRS_ZENABLE = 7,
+  D3DRS_FILLMODE = 8,
+  D3DRS_ZWRITEENABLE = 14,
+  D3DRS_SRCBLEND = 19,
+  D3DRS_DESTBLEND = 20,
+  D3DRS_CULLMODE = 22,
+  D3DRS_ALPHABLENDENABLE = 27,
+  D3DRS_LIGHTING = 137,
 };
 enum D3DFILLMODE { D3DFILL_WIREFRAME = 2, D3DFILL_SOLID = 3 };
-enum D3DBLEND { D3DBLEND_ZERO = 1, D3DBLEND_ONE = 2, D3DBLEND_SRCALPHA = 5, D3DBLEND_INVSRCALPHA = 6 };
+enum D3DBLEND {
+  D3DBLEND_ZERO = 1,
+  D3DBLEND_ONE = 2,
+  D3DBLEND_SRCALPHA = 5,
+  D3DBLEND_INVSRCALPHA = 6
+};
 enum D3DCULL { D3DCULL_NONE = 1, D3DCULL_CW = 2, D3DCULL_CCW = 3 };
 
 enum D3DSAMPLERSTATETYPE { D3DSAMP_ADDRESSU = 1, D3DSAMP_ADDRESSV = 2 };
@@ -43,10 +48,10 @@ enum D3DTEXTUREADDRESS { D3DTADDRESS_WRAP = 1, D3DTADDRESS_CLAMP = 3 };
 enum D3DTRANSFORMSTATETYPE { D3DTS_VIEW = 2, D3DTS_PROJECTION = 3, D3DTS_WORLD = 256 };
 
 enum D3DPRIMITIVETYPE {
-    D3DPT_LINELIST = 2,
-    D3DPT_TRIANGLELIST = 4,
-    D3DPT_TRIANGLESTRIP = 5,
-    D3DPT_TRIANGLEFAN = 6,
+  D3DPT_LINELIST = 2,
+  D3DPT_TRIANGLELIST = 4,
+  D3DPT_TRIANGLESTRIP = 5,
+  D3DPT_TRIANGLEFAN = 6,
 };
 
 const DWORD D3DCLEAR_TARGET = 1;
@@ -63,19 +68,25 @@ const DWORD D3DUSAGE_WRITEONLY = 8;
 enum D3DPOOL { D3DPOOL_DEFAULT = 0, D3DPOOL_MANAGED = 1 };
 const DWORD D3DLOCK_READONLY = 0x10;
 
-enum D3DDECLTYPE { D3DDECLTYPE_FLOAT2 = 1, D3DDECLTYPE_FLOAT3 = 2, D3DDECLTYPE_D3DCOLOR = 4, D3DDECLTYPE_UNUSED = 17 };
+enum D3DDECLTYPE {
+  D3DDECLTYPE_FLOAT2 = 1,
+  D3DDECLTYPE_FLOAT3 = 2,
+  D3DDECLTYPE_D3DCOLOR = 4,
+  D3DDECLTYPE_UNUSED = 17
+};
 enum D3DDECLUSAGE { D3DDECLUSAGE_POSITION = 0, D3DDECLUSAGE_TEXCOORD = 5, D3DDECLUSAGE_COLOR = 10 };
 const uint8_t D3DDECLMETHOD_DEFAULT = 0;
 
 struct D3DVERTEXELEMENT9 {
-    uint16_t Stream;
-    uint16_t Offset;
-    uint8_t Type;
-    uint8_t Method;
-    uint8_t Usage;
-    uint8_t UsageIndex;
+  uint16_t Stream;
+  uint16_t Offset;
+  uint8_t Type;
+  uint8_t Method;
+  uint8_t Usage;
+  uint8_t UsageIndex;
 };
-#define D3DDECL_END() {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}
+#define D3DDECL_END() \
+  { 0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0 }
 
 enum D3DDEVTYPE { D3DDEVTYPE_HAL = 1, D3DDEVTYPE_REF = 2 };
 const DWORD D3DCREATE_HARDWARE_VERTEXPROCESSING = 0x40;
@@ -85,23 +96,23 @@ const unsigned D3DPRESENT_INTERVAL_IMMEDIATE = 0x80000000u;
 enum D3DBACKBUFFER_TYPE { D3DBACKBUFFER_TYPE_MONO = 0 };
 
 struct D3DPRESENT_PARAMETERS {
-    unsigned BackBufferWidth;
-    unsigned BackBufferHeight;
-    D3DFORMAT BackBufferFormat;
-    unsigned BackBufferCount;
-    D3DSWAPEFFECT SwapEffect;
-    void* hDeviceWindow;  // unused: the focus window's context is presented to
-    BOOL Windowed;
-    BOOL EnableAutoDepthStencil;
-    D3DFORMAT AutoDepthStencilFormat;
-    DWORD Flags;
-    unsigned FullScreen_RefreshRateInHz;
-    unsigned PresentationInterval;
+  unsigned BackBufferWidth;
+  unsigned BackBufferHeight;
+  D3DFORMAT BackBufferFormat;
+  unsigned BackBufferCount;
+  D3DSWAPEFFECT SwapEffect;
+  void* hDeviceWindow;  // unused: the focus window's context is presented to
+  BOOL Windowed;
+  BOOL EnableAutoDepthStencil;
+  D3DFORMAT AutoDepthStencilFormat;
+  DWORD Flags;
+  unsigned FullScreen_RefreshRateInHz;
+  unsigned PresentationInterval;
 };
 
 struct D3DLOCKED_RECT {
-    int Pitch;
-    void* pBits;
+  int Pitch;
+  void* pBits;
 };
 
 // Text layout flags of ID3DXFont::DrawTextA.

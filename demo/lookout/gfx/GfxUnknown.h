@@ -6,29 +6,29 @@
 
 class GfxUnknown {
 public:
-    GfxUnknown() = default;
-    GfxUnknown(const GfxUnknown&) = delete;
-    GfxUnknown& operator=(const GfxUnknown&) = delete;
+  GfxUnknown() = default;
+  GfxUnknown(const GfxUnknown&) = delete;
+  GfxUnknown& operator=(const GfxUnknown&) = delete;
 
-    ULONG AddRef() { return ++m_refs; }
-    ULONG Release() {
-        const ULONG left = --m_refs;
-        if (left == 0) delete this;
-        return left;
-    }
+  ULONG AddRef() { return ++m_refs; }
+  ULONG Release() {
+    const ULONG left = --m_refs;
+    if (left == 0) delete this;
+    return left;
+  }
 
 protected:
-    virtual ~GfxUnknown() = default;
+  virtual ~GfxUnknown() = default;
 
 private:
-    ULONG m_refs = 1;
+  ULONG m_refs = 1;
 };
 
 // Releases a held reference, if any, and clears the pointer.
 template <typename T>
 void SafeRelease(T*& p) {
-    if (p) {
-        p->Release();
-        p = nullptr;
-    }
+  if (p) {
+    p->Release();
+    p = nullptr;
+  }
 }

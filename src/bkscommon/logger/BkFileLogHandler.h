@@ -28,7 +28,8 @@ enum : int {
 class BkFileLogHandler : public BkLogHandler {
 public:
   // Takes ownership of `layout`; opens the first file, dated now.
-  BkFileLogHandler(BkLogLayout* layout, const std::string& dir, const std::string& name, int policy);
+  BkFileLogHandler(BkLogLayout* layout, const std::string& dir, const std::string& name,
+                   int policy);
   ~BkFileLogHandler() override;
   BkFileLogHandler(const BkFileLogHandler&) = delete;
   BkFileLogHandler& operator=(const BkFileLogHandler&) = delete;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <lua.hpp>
-
 #include <string>
 
 // Three small classes prepared for scripts: the methods each class offers, a Lua constructor and

@@ -164,7 +164,8 @@ void CellIndex::CollectIn(const Span& s, const Span* skip) {
     for (std::int32_t x = s.x0; x <= s.x1; ++x) {
       if (skipRow && skip->x0 <= x && x <= skip->x1) continue;
       const Cell& cell = m_cells[Find(KeyOf(x, z))];
-      if (cell.entries) m_collected.insert(m_collected.end(), cell.entries->begin(), cell.entries->end());
+      if (cell.entries)
+        m_collected.insert(m_collected.end(), cell.entries->begin(), cell.entries->end());
     }
   }
 }

@@ -118,8 +118,8 @@ private:
   };
 
   static std::uint32_t Hash(T p) {
-    const std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) *
-                            0x9E3779B97F4A7C15ull;
+    const std::uint64_t h =
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) * 0x9E3779B97F4A7C15ull;
     return static_cast<std::uint32_t>(h >> 32);
   }
   std::size_t IndexSize() const { return std::size_t(1) << m_indexBits; }

@@ -18,12 +18,18 @@ struct RangeListNode::Axis {
   void (RangeListNode::*insertBefore)(RangeListNode*);
 };
 
-const RangeListNode::Axis RangeListNode::kAxisX = {
-    0, &RangeListNode::m_nextX, &RangeListNode::m_prevX, &RangeListNode::OnCrossX,
-    &RangeListNode::RemoveX, &RangeListNode::InsertBeforeX};
-const RangeListNode::Axis RangeListNode::kAxisZ = {
-    1, &RangeListNode::m_nextZ, &RangeListNode::m_prevZ, &RangeListNode::OnCrossZ,
-    &RangeListNode::RemoveZ, &RangeListNode::InsertBeforeZ};
+const RangeListNode::Axis RangeListNode::kAxisX = {0,
+                                                   &RangeListNode::m_nextX,
+                                                   &RangeListNode::m_prevX,
+                                                   &RangeListNode::OnCrossX,
+                                                   &RangeListNode::RemoveX,
+                                                   &RangeListNode::InsertBeforeX};
+const RangeListNode::Axis RangeListNode::kAxisZ = {1,
+                                                   &RangeListNode::m_nextZ,
+                                                   &RangeListNode::m_prevZ,
+                                                   &RangeListNode::OnCrossZ,
+                                                   &RangeListNode::RemoveZ,
+                                                   &RangeListNode::InsertBeforeZ};
 
 bool RangeListNode::s_walking = false;
 
@@ -274,8 +280,8 @@ void RangeListNode::Walk(const Axis& axis, bool up, float key, float oldX, float
     }
     const float k = q->Key(axis);
     // Whether this node belongs beyond q in the direction of the walk.
-    const bool beyond = up ? Before(k, q->m_tieRank, key, m_tieRank)
-                           : Before(key, m_tieRank, k, q->m_tieRank);
+    const bool beyond =
+        up ? Before(k, q->m_tieRank, key, m_tieRank) : Before(key, m_tieRank, k, q->m_tieRank);
     if (!beyond) {
       if (!target) target = q;
       const double gap = static_cast<double>(k) - static_cast<double>(key);
@@ -411,8 +417,8 @@ void RangeListNode::StartLanding(const Axis& axis, bool up, RangeListNode** land
                                  LandingSearch* search) const {
   // Moving up: past the nodes below the node's own key and rank; moving down: also past those on
   // them.
-  *search = {this, &axis, Key(axis), m_tieRank + (up ? 0 : 1), up, &m_list->m_head, nullptr,
-             kTowerLevels, landing};
+  *search = {this,    &axis,        Key(axis), m_tieRank + (up ? 0 : 1), up, &m_list->m_head,
+             nullptr, kTowerLevels, landing};
 }
 
 void RangeListNode::FindLandings(LandingSearch* searches, int count) {

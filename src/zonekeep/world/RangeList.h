@@ -4,8 +4,8 @@
 #include "CellIndex.h"
 
 #include <cstdint>
-#include <memory>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -158,7 +158,6 @@ protected:
   }
 
 public:
-
   // Keys closer than this count as equal for reporting.
   static constexpr float kTolerance = 1e-6f;
 
@@ -222,7 +221,8 @@ private:
     int level;
     RangeListNode** landing;
   };
-  void StartLanding(const Axis& axis, bool up, RangeListNode** landing, LandingSearch* search) const;
+  void StartLanding(const Axis& axis, bool up, RangeListNode** landing,
+                    LandingSearch* search) const;
   static void FindLandings(LandingSearch* searches, int count);
   void OrderGroupOn(const Axis& axis);
   void Report(const Axis& axis, RangeListNode* q, float oldX, float oldZ);

@@ -75,7 +75,8 @@ void RangeTriggerNode::HandleCrossing(RangeListNode* other, bool moverIsEntity, 
   // so the keys of its bounds are its edges.
   const float x = other->GetShuffledX();
   const float z = other->GetShuffledZ();
-  const bool before = moverIsEntity ? trigger->IsInsideBounds(oldX, oldZ) : trigger->WasInside(x, z);
+  const bool before =
+      moverIsEntity ? trigger->IsInsideBounds(oldX, oldZ) : trigger->WasInside(x, z);
   const bool after = moverIsEntity ? trigger->IsInsideBounds(x, z) : trigger->IsInside(x, z);
   if (!before && after) {
     trigger->OnEnter(other);
@@ -112,7 +113,8 @@ void RangeTrigger::Insert() {
   m_upper.InsertBeforeZ(m_central);
   m_lower.InsertBeforeX(nextXNode);
   m_lower.InsertBeforeZ(nextZNode);
-  // Other nodes on the centre's keys: settle the bounds among them; the empty square reports nothing.
+  // Other nodes on the centre's keys: settle the bounds among them; the empty square reports
+  // nothing.
   const float cx = m_central->X();
   const float cz = m_central->Z();
   RememberSquare(cx, cz, 0.0f);
@@ -136,9 +138,8 @@ void RangeTrigger::Withdraw() {
   const float cx = m_central->X();
   const float cz = m_central->Z();
   CellIndex::Span span;
-  if (!list ||
-      !CellIndex::Cover(Low(cx, m_range), High(cx, m_range), Low(cz, m_range), High(cz, m_range),
-                        &span)) {
+  if (!list || !CellIndex::Cover(Low(cx, m_range), High(cx, m_range), Low(cz, m_range),
+                                 High(cz, m_range), &span)) {
     Remove();
     return;
   }
@@ -193,8 +194,8 @@ void RangeTrigger::ChangeRange(float range, bool rest) {
 void RangeTrigger::Move(float oldCentreX, float oldCentreZ) {
   if (!MayChangeRangeList()) return;
   RememberSquare(oldCentreX, oldCentreZ, m_range);
-  const double moved = std::max(Distance(m_central->X(), oldCentreX),
-                                Distance(m_central->Z(), oldCentreZ));
+  const double moved =
+      std::max(Distance(m_central->X(), oldCentreX), Distance(m_central->Z(), oldCentreZ));
   RangeList* list = m_central->GetList();
   JumpCrossings* ofCentre = list->GetNodeCrossings();
   JumpCrossings* ofSquare = list->GetSquareCrossings();
@@ -279,8 +280,7 @@ bool RangeTrigger::CollectCrossingsOfSquare(JumpCrossings* crossings) const {
   }
   for (const CellIndex::Entry& e : m_central->GetList()->GetCells().Collect(before, after)) {
     // As HandleCrossing decides for a bound as the mover.
-    if (e.node != m_central &&
-        WasInside(e.x, e.z) != IsInRect(e.x, e.z, minX, maxX, minZ, maxZ)) {
+    if (e.node != m_central && WasInside(e.x, e.z) != IsInRect(e.x, e.z, minX, maxX, minZ, maxZ)) {
       crossings->Add(e.node, e.x, e.z, RangeListNode::TIE_ENTITY);
     }
   }

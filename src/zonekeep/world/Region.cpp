@@ -14,11 +14,7 @@
 namespace Brask {
 
 Region::Region()
-    : m_tickRate(0),
-      m_tickInterval(0),
-      m_frameCount(0),
-      m_lastPooledId(0),
-      m_reactor(nullptr) {}
+    : m_tickRate(0), m_tickInterval(0), m_frameCount(0), m_lastPooledId(0), m_reactor(nullptr) {}
 
 Region::~Region() = default;
 
@@ -56,7 +52,10 @@ Entity* Region::CreateEntity(const char* typeName) {
   if (!type) return nullptr;
   const int id = AllocId();
   if (id == 0) return nullptr;
+  // A failing check prints this expression as written.
+  // clang-format off
   assert(m_entities.find(id)==m_entities.end());
+  // clang-format on
   Entity* entity = type->Create(id);
   m_entities.emplace(id, entity);
   return entity;
@@ -89,7 +88,9 @@ Entity* Region::FindEntity(int id) const {
 }
 
 float Region::GetTime() const {
-  return m_tickRate == 0 ? 0.0f : static_cast<float>(m_frameCount) * (1.0f / static_cast<float>(m_tickRate));
+  return m_tickRate == 0
+             ? 0.0f
+             : static_cast<float>(m_frameCount) * (1.0f / static_cast<float>(m_tickRate));
 }
 
 bool Region::InitIdPool(int firstId, int lastId) {
@@ -107,7 +108,10 @@ int Region::AllocId() {
 }
 
 void Region::FreeId(int id) {
+  // A failing check prints this expression as written.
+  // clang-format off
   assert(std::find( m_entityIDList.begin(), m_entityIDList.end(),id )==m_entityIDList.end());
+  // clang-format on
   m_entityIDList.push_front(id);
 }
 

@@ -48,7 +48,8 @@ private:
   // true = add, false = remove; std::multimap keeps equal keys in arrival order.
   std::multimap<bool, Updatable*> m_pending;
   bool m_updating;
-  // The object the running pass visits next; kept here so that destroying it cannot strand the walk.
+  // The object the running pass visits next; kept here so that destroying it cannot strand the
+  // walk.
   Updatable* m_passNext;
   std::function<void()> m_passStart;
 };

@@ -45,10 +45,7 @@ ViewPoint* ToViewPoint(RangeListNode* node) {
 }
 
 ViewPoint::ViewPoint(Entity* entity)
-    : m_entity(entity),
-      m_node(nullptr),
-      m_trigger(nullptr),
-      m_dirty(false) {
+    : m_entity(entity), m_node(nullptr), m_trigger(nullptr), m_dirty(false) {
   m_node = new ViewPointRangeListNode(this);
 }
 
