@@ -126,6 +126,10 @@ void RangeTrigger::Insert() {
 
 void RangeTrigger::Remove() {
   ChangeRange(0.0f, false);
+  UnlinkBounds();
+}
+
+void RangeTrigger::UnlinkBounds() {
   m_lower.Remove();
   m_upper.Remove();
   m_central->SetGroup(nullptr);
@@ -137,16 +141,17 @@ void RangeTrigger::Withdraw() {
   RangeList* list = m_central->GetList();
   const float cx = m_central->X();
   const float cz = m_central->Z();
+  const float minX = Low(cx, m_range), maxX = High(cx, m_range);
+  const float minZ = Low(cz, m_range), maxZ = High(cz, m_range);
   CellIndex::Span span;
-  if (!list || !CellIndex::Cover(Low(cx, m_range), High(cx, m_range), Low(cz, m_range),
-                                 High(cz, m_range), &span)) {
+  if (!list || !CellIndex::Cover(minX, maxX, minZ, maxZ, &span)) {
     Remove();
     return;
   }
   // Copied out, so that nothing the reports do can reach the cells' collection.
   std::vector<RangeListNode*> inside;
   for (const CellIndex::Entry& e : list->GetCells().Collect(span, span)) {
-    if (e.node != m_central && IsInside(e.x, e.z)) inside.push_back(e.node);
+    if (e.node != m_central && IsInRect(e.x, e.z, minX, maxX, minZ, maxZ)) inside.push_back(e.node);
   }
   RangeListNode::RunAsCrossingReports([&] {
     for (RangeListNode* node : inside) OnLeave(node);
@@ -155,10 +160,7 @@ void RangeTrigger::Withdraw() {
   list->ChangeRange(m_range, 0.0f);
   m_oldRange = m_range;
   m_range = 0.0f;
-  m_lower.Remove();
-  m_upper.Remove();
-  m_central->SetGroup(nullptr);
-  ShowInCells();
+  UnlinkBounds();
 }
 
 void RangeTrigger::ShowInCells() {

@@ -101,6 +101,8 @@ private:
   bool CollectCrossingsOfSquare(JumpCrossings* crossings) const;
   // Tells the cells the central node's group and range.
   void ShowInCells();
+  // Takes both bounds out of the lists and the centre out of the group.
+  void UnlinkBounds();
   // Puts the bounds and the centre in order among themselves after they walked.
   void OrderGroup();
 
