@@ -156,10 +156,17 @@ void GridAoi::Leave(int id) {
   Unit* u = m_units[id].get();
   Unplace(u);
   ++m_scan;
+  // As the range list does: the units in sight are gathered first, then each run of them has its
+  // observers read before they are changed, so that the waits of a run on memory overlap.
+  m_seen.clear();
   ForEachNear(u->x, u->z, u->r + Margin(u->x, u->z, u->x, u->z, u->r), [&](const Entry& other) {
-    if (Inside(other.x, other.z, u->x, u->z, u->r)) RemoveObserver(other.unit, u);
+    if (Inside(other.x, other.z, u->x, u->z, u->r)) m_seen.push_back(other.unit);
   });
-  for (Unit* viewer : u->observers) viewer->OnLeaveView(u, &m_counts);
+  Brask::InWarmRuns(
+      m_seen.size(), [&](std::size_t i) { m_seen[i]->observers.Warm(u); },
+      [&](std::size_t i) { RemoveObserver(m_seen[i], u); });
+  u->observers.Drain([](Unit* viewer) { Brask::KeepRead(viewer->id); },
+                     [&](Unit* viewer) { viewer->OnLeaveView(u, &m_counts); });
   m_live[u->live] = m_live.back();
   m_live[u->live]->live = u->live;
   m_live.pop_back();

@@ -64,6 +64,7 @@ private:
   bool m_uniformRadius;
   std::vector<std::unique_ptr<Unit>> m_units;  // by id
   std::vector<Unit*> m_live;
+  std::vector<Unit*> m_seen;  // a leaving unit's sight, gathered before it is told
   int m_scan;
   AoiCounts m_counts;
 };

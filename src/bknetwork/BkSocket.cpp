@@ -81,6 +81,13 @@ bool BkSocket::SendBuffer(const unsigned char* data, unsigned int len) {
   return true;
 }
 
+void BkSocket::WarmForSend() const {
+  const unsigned int fields = static_cast<unsigned int>(m_socket) ^ m_outbuf.Size() ^
+                              m_outputLimit ^ static_cast<unsigned int>(m_writeArmed);
+  asm volatile("" : : "r"(fields));
+  if (m_outbuf.Data()) __builtin_prefetch(m_outbuf.Data() + m_outbuf.Size(), 1);
+}
+
 unsigned char* BkSocket::AppendOutput(unsigned int len) {
   if (!IsOpen() || m_outputRefused) return nullptr;
   bool overLimit = static_cast<uint64_t>(m_outbuf.Size()) + len > m_outputLimit;

@@ -46,6 +46,9 @@ public:
   // SendBuffer without the copy: room for len (at least 1) bytes of output that the caller fills
   // before it returns to the loop; null, with SendBuffer's report, when they cannot be queued.
   unsigned char* AppendOutput(unsigned int len);
+  // Reads what queuing output reads, so that, asked of many sockets in a row before sending to
+  // each, their waits on memory overlap.
+  void WarmForSend() const;
   bool HandleRead();
   void HandleSend();
   void HandleClose(bool timedOut);

@@ -31,6 +31,10 @@ void Player::OnLeaveView(Entity* other) {
   }
 }
 
+void Player::WarmForReport() const {
+  if (m_session) m_session->WarmForSend();
+}
+
 void Player::OnEnterView(Entity* other) {
   if (m_session) {
     SendReport(MSG_ENTER_VIEW, other);

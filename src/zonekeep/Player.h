@@ -22,6 +22,7 @@ public:
   void OnLeaveView(Entity* other) override;
   void OnEnterView(Entity* other) override;
   void OnEntityMoved(Entity* other) override;
+  void WarmForReport() const override;
 
 private:
   void SendReport(unsigned short opcode, Entity* about);

@@ -85,4 +85,47 @@ TEST(InsertionOrderedSet, SlotsStayPutWhilePinned) {
   }
 }
 
+// Draining tells the members in arrival order, each already gone when told, while the members
+// still to come are found; one erased by an earlier call is skipped, each is warmed before it is
+// told, and the set is empty and usable afterwards. Sizes below and above the indexing threshold,
+// with holes left by erasures before the drain.
+TEST(InsertionOrderedSet, DrainsInArrivalOrder) {
+  for (int size : {10, 100, 1000}) {
+    SCOPED_TRACE(size);
+    std::vector<int> pool(size);
+    Set set;
+    for (int i = 0; i < size; ++i) set.Insert(&pool[i]);
+    std::vector<bool> member(size, true);
+    for (int i = 1; i < size; i += 7) {
+      set.Erase(&pool[i]);
+      member[i] = false;
+    }
+    // Telling every fifth element erases the one three places on.
+    auto takesAlong = [&](int i) { return i % 5 == 0 && i + 3 < size ? i + 3 : -1; };
+    std::vector<int*> expected;
+    for (int i = 0; i < size; ++i) {
+      if (!member[i]) continue;
+      expected.push_back(&pool[i]);
+      if (takesAlong(i) >= 0) member[takesAlong(i)] = false;
+    }
+    std::vector<int*> warmed, told;
+    set.Drain([&](int* p) { warmed.push_back(p); },
+              [&](int* p) {
+                const int i = static_cast<int>(p - pool.data());
+                EXPECT_FALSE(set.Contains(p));
+                EXPECT_NE(std::find(warmed.begin(), warmed.end(), p), warmed.end());
+                if (i + 1 < size) {
+                  EXPECT_EQ(set.Contains(&pool[i + 1]), member[i + 1]);
+                }
+                if (takesAlong(i) >= 0) set.Erase(&pool[takesAlong(i)]);
+                told.push_back(p);
+              });
+    EXPECT_EQ(told, expected);
+    EXPECT_TRUE(set.empty());
+    EXPECT_TRUE(set.begin() == set.end());
+    EXPECT_TRUE(set.Insert(&pool[0]));
+    EXPECT_EQ(Members(set), std::vector<int*>{&pool[0]});
+  }
+}
+
 }  // namespace

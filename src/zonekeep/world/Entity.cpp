@@ -35,6 +35,7 @@ void Entity::OnMoveFinished(Controller*) {}
 void Entity::OnMoveStopped(Controller*) {}
 void Entity::OnTimer(Controller*) {}
 void Entity::OnLeaveView(Entity*) {}
+void Entity::WarmForReport() const {}
 void Entity::OnEnterView(Entity*) {}
 void Entity::OnEntityMoved(Entity*) {}
 void Entity::OnEnterWorld() {}

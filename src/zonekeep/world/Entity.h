@@ -36,6 +36,9 @@ public:
   virtual void OnEnterView(Entity* other);
   // Once per tick in which other moved or turned: told to other itself and to all who see it.
   virtual void OnEntityMoved(Entity* other);
+  // Reads what a report to this entity will touch, so that, asked of many entities in a row
+  // before reporting to each, their waits on memory overlap.
+  virtual void WarmForReport() const;
   virtual void OnEnterWorld();
   virtual void OnLeaveWorld();
 

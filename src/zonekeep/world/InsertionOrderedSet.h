@@ -1,8 +1,10 @@
 #pragma once
 
 #include "LinearProbing.h"
+#include "WarmRuns.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -52,6 +54,7 @@ public:
 
   // Appends p; false when it is already a member.
   bool Insert(T p) {
+    assert(!m_draining && "inserted while draining");
     if (Contains(p)) return false;
     m_slots.push_back(p);
     ++m_size;
@@ -81,6 +84,34 @@ public:
     m_slots[slot] = nullptr;
     MaybeCompact();
     return true;
+  }
+
+  // Reads what a look-up of p reads, so that one soon after finds it in the cache.
+  void Warm(T p) const { KeepRead(Find(p)); }
+
+  // Empties the set in arrival order, calling fn(member) just after each member left it, and
+  // warm(member) ahead of that for runs of members (InWarmRuns). fn may look members up and erase
+  // them, but must not insert: the index is not kept while the set drains, and a look-up finds a
+  // drained member's slot empty.
+  template <class Warm, class Fn>
+  void Drain(Warm warm, Fn fn) {
+    ++m_pins;
+    m_draining = true;
+    InWarmRuns(
+        m_slots.size(),
+        [&](std::size_t i) {
+          if (T p = m_slots[i]) warm(p);
+        },
+        [&](std::size_t i) {
+          T p = m_slots[i];
+          if (!p) return;
+          m_slots[i] = nullptr;
+          --m_size;
+          fn(p);
+        });
+    m_draining = false;
+    --m_pins;
+    clear();
   }
 
   void clear() {
@@ -190,6 +221,7 @@ private:
   std::uint32_t m_size = 0;
   std::uint16_t m_pins = 0;
   std::uint8_t m_indexBits = 0;
+  bool m_draining = false;
 };
 
 }  // namespace Brask

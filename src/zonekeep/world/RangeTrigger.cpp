@@ -136,6 +136,10 @@ void RangeTrigger::UnlinkBounds() {
   ShowInCells();
 }
 
+void RangeTrigger::OnLeaveEach(const std::vector<RangeListNode*>& nodes) {
+  for (RangeListNode* node : nodes) OnLeave(node);
+}
+
 void RangeTrigger::Withdraw() {
   if (!MayChangeRangeList()) return;
   RangeList* list = m_central->GetList();
@@ -153,9 +157,7 @@ void RangeTrigger::Withdraw() {
   for (const CellIndex::Entry& e : list->GetCells().Collect(span, span)) {
     if (e.node != m_central && IsInRect(e.x, e.z, minX, maxX, minZ, maxZ)) inside.push_back(e.node);
   }
-  RangeListNode::RunAsCrossingReports([&] {
-    for (RangeListNode* node : inside) OnLeave(node);
-  });
+  RangeListNode::RunAsCrossingReports([&] { OnLeaveEach(inside); });
   // Empty now: the square shuts without a walk.
   list->ChangeRange(m_range, 0.0f);
   m_oldRange = m_range;

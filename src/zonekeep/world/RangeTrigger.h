@@ -46,6 +46,8 @@ public:
 
   virtual void OnEnter(RangeListNode* node) = 0;
   virtual void OnLeave(RangeListNode* node) = 0;
+  // OnLeave for each node in turn, while the lists stand still.
+  virtual void OnLeaveEach(const std::vector<RangeListNode*>& nodes);
 
   // Links the bounds around the linked central node and opens the square to its range.
   void Insert();

@@ -39,6 +39,16 @@ void ViewTrigger::OnLeave(RangeListNode* node) {
   if (ViewPoint* seen = ToViewPoint(node)) seen->RemoveObserver(m_owner);
 }
 
+void ViewTrigger::OnLeaveEach(const std::vector<RangeListNode*>& nodes) {
+  // Each leave erases the owner from the observers of another entity, far apart in memory.
+  InWarmRuns(
+      nodes.size(),
+      [&](std::size_t i) {
+        if (ViewPoint* seen = ToViewPoint(nodes[i])) seen->GetObservers().Warm(m_owner);
+      },
+      [&](std::size_t i) { OnLeave(nodes[i]); });
+}
+
 ViewPoint* ToViewPoint(RangeListNode* node) {
   if (node->GetType() != RangeListNode::TYPE_ENTITY) return nullptr;
   return static_cast<ViewPointRangeListNode*>(node)->GetOwner();
@@ -73,7 +83,6 @@ void ViewPoint::Leave() {
   m_node->Remove();
   delete m_trigger;
   m_trigger = nullptr;
-  m_observers.clear();
   UpdateManager::Instance()->Remove(this);
 }
 
@@ -82,13 +91,10 @@ void ViewPoint::TellObserversOfDeparture() {
   // the tail would report each observer once; they are told straight from the set, in arrival
   // order, and the node leaves the lists from where it stands. As on the walk, each observer is
   // gone from the set when it is told, and the lists must not change meanwhile.
-  m_observers.Pin();
   RangeListNode::RunAsCrossingReports([this] {
-    for (std::size_t i = 0; i < m_observers.SlotCount(); ++i) {
-      if (ViewPoint* observer = m_observers.SlotAt(i)) RemoveObserver(observer);
-    }
+    m_observers.Drain([](ViewPoint* observer) { observer->m_entity->WarmForReport(); },
+                      [this](ViewPoint* observer) { observer->m_entity->OnLeaveView(m_entity); });
   });
-  m_observers.Unpin();
 }
 
 void ViewPoint::AddObserver(ViewPoint* viewer) {
