@@ -86,9 +86,9 @@ TEST(InsertionOrderedSet, SlotsStayPutWhilePinned) {
 }
 
 // Draining tells the members in arrival order, each already gone when told, while the members
-// still to come are found; one erased by an earlier call is skipped, each is warmed before it is
-// told, and the set is empty and usable afterwards. Sizes below and above the indexing threshold,
-// with holes left by erasures before the drain.
+// still to come are found; one erased by an earlier call is skipped, each of a large set is
+// warmed before it is told, and the set is empty and usable afterwards. Sizes below and above the
+// indexing threshold, with holes left by erasures before the drain.
 TEST(InsertionOrderedSet, DrainsInArrivalOrder) {
   for (int size : {10, 100, 1000}) {
     SCOPED_TRACE(size);
@@ -113,7 +113,10 @@ TEST(InsertionOrderedSet, DrainsInArrivalOrder) {
               [&](int* p) {
                 const int i = static_cast<int>(p - pool.data());
                 EXPECT_FALSE(set.Contains(p));
-                EXPECT_NE(std::find(warmed.begin(), warmed.end(), p), warmed.end());
+                // A few members are told without warming; more are each warmed first.
+                if (size > 10) {
+                  EXPECT_NE(std::find(warmed.begin(), warmed.end(), p), warmed.end());
+                }
                 if (i + 1 < size) {
                   EXPECT_EQ(set.Contains(&pool[i + 1]), member[i + 1]);
                 }

@@ -1,5 +1,7 @@
 #include "RangeTrigger.h"
 
+#include "WarmRuns.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -62,6 +64,13 @@ void RangeTriggerNode::OnCrossX(RangeListNode* other, bool moverIsEntity, float 
 
 void RangeTriggerNode::OnCrossZ(RangeListNode* other, bool moverIsEntity, float oldX, float oldZ) {
   HandleCrossing(other, moverIsEntity, oldX, oldZ);
+}
+
+void RangeTriggerNode::WarmCross(RangeListNode* other) {
+  // HandleCrossing's reads: the square's bounds, then the report's own.
+  RangeTrigger* trigger = GetGroup();
+  KeepRead(trigger->IsInsideBounds(0.0f, 0.0f));
+  trigger->WarmFor(other);
 }
 
 void RangeTriggerNode::HandleCrossing(RangeListNode* other, bool moverIsEntity, float oldX,
@@ -136,9 +145,7 @@ void RangeTrigger::UnlinkBounds() {
   ShowInCells();
 }
 
-void RangeTrigger::OnLeaveEach(const std::vector<RangeListNode*>& nodes) {
-  for (RangeListNode* node : nodes) OnLeave(node);
-}
+void RangeTrigger::WarmFor(RangeListNode*) {}
 
 void RangeTrigger::Withdraw() {
   if (!MayChangeRangeList()) return;
@@ -157,7 +164,11 @@ void RangeTrigger::Withdraw() {
   for (const CellIndex::Entry& e : list->GetCells().Collect(span, span)) {
     if (e.node != m_central && IsInRect(e.x, e.z, minX, maxX, minZ, maxZ)) inside.push_back(e.node);
   }
-  RangeListNode::RunAsCrossingReports([&] { OnLeaveEach(inside); });
+  RangeListNode::RunAsCrossingReports([&] {
+    InWarmRuns(
+        inside.size(), [&](std::size_t i) { WarmFor(inside[i]); },
+        [&](std::size_t i) { OnLeave(inside[i]); });
+  });
   // Empty now: the square shuts without a walk.
   list->ChangeRange(m_range, 0.0f);
   m_oldRange = m_range;

@@ -18,6 +18,7 @@ public:
   float Z() const override;
   void OnCrossX(RangeListNode* other, bool moverIsEntity, float oldX, float oldZ) override;
   void OnCrossZ(RangeListNode* other, bool moverIsEntity, float oldX, float oldZ) override;
+  void WarmCross(RangeListNode* other) override;
 
   // Decides from coordinates whether the entity node other came inside the square or left it.
   void HandleCrossing(RangeListNode* other, bool moverIsEntity, float oldX, float oldZ);
@@ -46,8 +47,8 @@ public:
 
   virtual void OnEnter(RangeListNode* node) = 0;
   virtual void OnLeave(RangeListNode* node) = 0;
-  // OnLeave for each node in turn, while the lists stand still.
-  virtual void OnLeaveEach(const std::vector<RangeListNode*>& nodes);
+  // Reads what OnEnter or OnLeave of node will read (see InWarmRuns); nothing here.
+  virtual void WarmFor(RangeListNode* node);
 
   // Links the bounds around the linked central node and opens the square to its range.
   void Insert();

@@ -39,14 +39,12 @@ void ViewTrigger::OnLeave(RangeListNode* node) {
   if (ViewPoint* seen = ToViewPoint(node)) seen->RemoveObserver(m_owner);
 }
 
-void ViewTrigger::OnLeaveEach(const std::vector<RangeListNode*>& nodes) {
-  // Each leave erases the owner from the observers of another entity, far apart in memory.
-  InWarmRuns(
-      nodes.size(),
-      [&](std::size_t i) {
-        if (ViewPoint* seen = ToViewPoint(nodes[i])) seen->GetObservers().Warm(m_owner);
-      },
-      [&](std::size_t i) { OnLeave(nodes[i]); });
+void ViewTrigger::WarmFor(RangeListNode* node) {
+  // Entering or leaving changes the observers of the entity inside and reports to the owner.
+  if (ViewPoint* seen = ToViewPoint(node)) {
+    seen->GetObservers().Warm(m_owner);
+    m_owner->GetEntity()->WarmForReport();
+  }
 }
 
 ViewPoint* ToViewPoint(RangeListNode* node) {

@@ -40,7 +40,7 @@ public:
 
   void OnEnter(RangeListNode* node) override;
   void OnLeave(RangeListNode* node) override;
-  void OnLeaveEach(const std::vector<RangeListNode*>& nodes) override;
+  void WarmFor(RangeListNode* node) override;
 
 private:
   ViewPoint* m_owner;

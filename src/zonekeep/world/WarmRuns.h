@@ -7,10 +7,16 @@ namespace Brask {
 
 // Calls warm(i) for a run of indices, then act(i) for the same run in order, run after run up to
 // count. For work that reads far apart in memory for each index, the reads that warm starts for a
-// whole run overlap, where acting on each index in turn would wait for them one by one.
+// whole run overlap, where acting on each index in turn would wait for them one by one. Less than
+// a run is acted on alone: a few pieces of work mostly find their memory in the cache, and
+// reading it twice would cost more than it saves.
 template <class Warm, class Act>
 void InWarmRuns(std::size_t count, Warm warm, Act act) {
   constexpr std::size_t kRun = 16;
+  if (count < kRun) {
+    for (std::size_t i = 0; i < count; ++i) act(i);
+    return;
+  }
   for (std::size_t start = 0; start < count; start += kRun) {
     const std::size_t end = std::min(count, start + kRun);
     for (std::size_t i = start; i < end; ++i) warm(i);
