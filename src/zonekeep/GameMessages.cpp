@@ -20,6 +20,11 @@ void WriteEntityReport(BkPacket* packet, unsigned short opcode, int id, const Bk
   WriteMoveState(packet, kFullMoveState, &position, &direction);
 }
 
+void WriteLeftView(BkPacket* packet, int id) {
+  packet->SetOpcode(MSG_LEAVE_VIEW);
+  packet->AppendType(id);
+}
+
 }  // namespace
 
 BkPacket MakeEntityReport(unsigned short opcode, int id, const BkVector3& position,
@@ -44,9 +49,18 @@ const BkPacket& EntityReportCache::Get(unsigned short opcode, int id, const BkVe
   return m_packet;
 }
 
+const BkPacket& EntityReportCache::GetLeftView(int id) {
+  if (m_packet.Opcode() != MSG_LEAVE_VIEW || m_id != id) {
+    m_packet.Clear();
+    WriteLeftView(&m_packet, id);
+    m_id = id;
+  }
+  return m_packet;
+}
+
 BkPacket MakeLeftView(int id) {
-  BkPacket packet(MSG_LEAVE_VIEW, 0);
-  packet.AppendType(id);
+  BkPacket packet(MSG_LEAVE_VIEW, sizeof id);
+  WriteLeftView(&packet, id);
   return packet;
 }
 

@@ -23,6 +23,8 @@ public:
   // Valid until the next call.
   const BkPacket& Get(unsigned short opcode, int id, const BkVector3& position,
                       const BkVector3& direction);
+  // MakeLeftView(id), likewise.
+  const BkPacket& GetLeftView(int id);
 
 private:
   BkPacket m_packet;

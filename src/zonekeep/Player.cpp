@@ -25,10 +25,7 @@ bool Player::SendPacket(const BkPacket* packet) {
 }
 
 void Player::OnLeaveView(Entity* other) {
-  if (m_session) {
-    const BkPacket packet = MakeLeftView(other->GetId());
-    SendPacket(&packet);
-  }
+  if (m_session) SendPacket(&g_reports.GetLeftView(other->GetId()));
 }
 
 void Player::WarmForReport() const {

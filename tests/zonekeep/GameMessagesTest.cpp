@@ -62,7 +62,8 @@ TEST(GameMessages, ReportCacheAlwaysGivesTheFreshEncoding) {
     BkVector3 position;
     BkVector3 direction;
   };
-  // Each step changes one thing from the one before, or nothing; -0 and 0 differ on the wire.
+  // Each step changes one thing from the one before, or nothing; -0 and 0 differ on the wire. A
+  // left view (its position unused) asks for GetLeftView, between reports about the same id.
   const Report steps[] = {
       {Brask::MSG_MOVE, 7, {1, 2, 3}, {0, 0.5f, 0}},
       {Brask::MSG_MOVE, 7, {1, 2, 3}, {0, 0.5f, 0}},
@@ -72,11 +73,20 @@ TEST(GameMessages, ReportCacheAlwaysGivesTheFreshEncoding) {
       {Brask::MSG_ENTER_VIEW, 8, {1, 2, 4}, {0, 0.5f, 1}},
       {Brask::MSG_ENTER_VIEW, 8, {1, 2, 4}, {-0.0f, 0.5f, 1}},
       {Brask::MSG_MOVE, 8, {1, 2, 4}, {-0.0f, 0.5f, 1}},
+      {Brask::MSG_LEAVE_VIEW, 8, {}, {}},
+      {Brask::MSG_LEAVE_VIEW, 8, {}, {}},
+      {Brask::MSG_LEAVE_VIEW, 9, {}, {}},
+      {Brask::MSG_MOVE, 9, {1, 2, 4}, {-0.0f, 0.5f, 1}},
+      {Brask::MSG_LEAVE_VIEW, 9, {}, {}},
+      {Brask::MSG_MOVE, 9, {1, 2, 4}, {-0.0f, 0.5f, 1}},
   };
   Brask::EntityReportCache cache;
   for (const Report& r : steps) {
-    const BkPacket& got = cache.Get(r.opcode, r.id, r.position, r.direction);
-    const BkPacket fresh = Brask::MakeEntityReport(r.opcode, r.id, r.position, r.direction);
+    const bool left = r.opcode == Brask::MSG_LEAVE_VIEW;
+    const BkPacket& got =
+        left ? cache.GetLeftView(r.id) : cache.Get(r.opcode, r.id, r.position, r.direction);
+    const BkPacket fresh = left ? Brask::MakeLeftView(r.id)
+                                : Brask::MakeEntityReport(r.opcode, r.id, r.position, r.direction);
     EXPECT_EQ(got.Opcode(), fresh.Opcode());
     EXPECT_EQ(BodyOf(got), BodyOf(fresh));
   }
