@@ -113,8 +113,8 @@ TEST(InsertionOrderedSet, DrainsInArrivalOrder) {
               [&](int* p) {
                 const int i = static_cast<int>(p - pool.data());
                 EXPECT_FALSE(set.Contains(p));
-                // A few members are told without warming; more are each warmed first.
-                if (size > 10) {
+                // Fewer than 64 members are told without warming; more are each warmed first.
+                if (size >= 64) {
                   EXPECT_NE(std::find(warmed.begin(), warmed.end(), p), warmed.end());
                 }
                 if (i + 1 < size) {

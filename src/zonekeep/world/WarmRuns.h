@@ -7,13 +7,15 @@ namespace Brask {
 
 // Calls warm(i) for a run of indices, then act(i) for the same run in order, run after run up to
 // count. For work that reads far apart in memory for each index, the reads that warm starts for a
-// whole run overlap, where acting on each index in turn would wait for them one by one. Less than
-// a run is acted on alone: a few pieces of work mostly find their memory in the cache, and
-// reading it twice would cost more than it saves.
+// whole run overlap, where acting on each index in turn would wait for them one by one. Work of
+// fewer than kAlone indices is acted on alone: it mostly finds its memory in the cache, and
+// reading that twice costs more than it saves (an entity entering a sparse world, with a few
+// dozen crossings, lost about a tenth in aoi_bench when warmed).
 template <class Warm, class Act>
 void InWarmRuns(std::size_t count, Warm warm, Act act) {
   constexpr std::size_t kRun = 16;
-  if (count < kRun) {
+  constexpr std::size_t kAlone = 64;
+  if (count < kAlone) {
     for (std::size_t i = 0; i < count; ++i) act(i);
     return;
   }
