@@ -1,7 +1,5 @@
 #include "RangeList.h"
 
-#include "WarmRuns.h"
-
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -92,7 +90,6 @@ int RangeListNode::DrawHeight() {
 
 void RangeListNode::OnCrossX(RangeListNode*, bool, float, float) {}
 void RangeListNode::OnCrossZ(RangeListNode*, bool, float, float) {}
-void RangeListNode::WarmCross(RangeListNode*) {}
 
 std::string RangeListNode::ToString() const {
   std::ostringstream out;
@@ -361,16 +358,27 @@ void RangeListNode::JumpOn(const Axis& axis, float oldKey, float oldX, float old
     if (last - first > 1) OrderTies(axis, up, &passing[first], &passing[last - 1] + 1);
     first = last;
   }
-  // A report follows a chain of objects from the node passed, far apart in memory.
+  // A report follows a chain of objects from the node passed; asking ahead for the nodes, and
+  // then for their groups, of the reports to come lets their waits overlap with this one's.
+  constexpr std::size_t kNodesAhead = 4;
+  constexpr std::size_t kGroupsAhead = 2;
   s_walking = true;
-  InWarmRuns(
-      passing.size(), [&](std::size_t i) { WarmReport(passing[i].node); },
-      [&](std::size_t i) {
-        const Passing& p = passing[i];
-        if (crossings->IsTold(p.decision)) return;
-        crossings->SetTold(p.decision);
-        Report(axis, p.node, oldX, oldZ);
-      });
+  for (std::size_t i = 0; i < passing.size(); ++i) {
+    if (i + kNodesAhead < passing.size()) {
+      const char* ahead = reinterpret_cast<const char*>(passing[i + kNodesAhead].node);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+    }
+    if (i + kGroupsAhead < passing.size()) {
+      if (const RangeTrigger* group = passing[i + kGroupsAhead].node->m_group) {
+        __builtin_prefetch(group);
+      }
+    }
+    const Passing& p = passing[i];
+    if (crossings->IsTold(p.decision)) continue;
+    crossings->SetTold(p.decision);
+    Report(axis, p.node, oldX, oldZ);
+  }
   s_walking = false;
   if (landing) ComeToRest(axis, up, landing);
 }
@@ -463,14 +471,6 @@ void RangeListNode::Report(const Axis& axis, RangeListNode* q, float oldX, float
     (q->*axis.cross)(this, true, oldX, oldZ);
   } else if (m_type == TYPE_TRIGGER && q->m_type == TYPE_ENTITY) {
     (this->*axis.cross)(q, false, oldX, oldZ);
-  }
-}
-
-void RangeListNode::WarmReport(RangeListNode* q) {
-  if (m_type == TYPE_ENTITY && q->m_type == TYPE_TRIGGER) {
-    q->WarmCross(this);
-  } else if (m_type == TYPE_TRIGGER && q->m_type == TYPE_ENTITY) {
-    WarmCross(q);
   }
 }
 

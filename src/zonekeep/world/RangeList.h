@@ -77,9 +77,6 @@ public:
   // the mover's keys before the change.
   virtual void OnCrossX(RangeListNode* other, bool moverIsEntity, float oldX, float oldZ);
   virtual void OnCrossZ(RangeListNode* other, bool moverIsEntity, float oldX, float oldZ);
-  // Reads what OnCrossX or OnCrossZ with other will read, so that the reports of a run of
-  // crossings wait for memory side by side (InWarmRuns).
-  virtual void WarmCross(RangeListNode* other);
   virtual std::string ToString() const;
 
   void Remove();
@@ -229,8 +226,6 @@ private:
   static void FindLandings(LandingSearch* searches, int count);
   void OrderGroupOn(const Axis& axis);
   void Report(const Axis& axis, RangeListNode* q, float oldX, float oldZ);
-  // WarmCross for the report that Report(axis, q, ...) makes.
-  void WarmReport(RangeListNode* q);
   void KeyChanged();
 
   // Links of a level: 0 is the list itself, above it the tower.

@@ -66,13 +66,6 @@ void RangeTriggerNode::OnCrossZ(RangeListNode* other, bool moverIsEntity, float 
   HandleCrossing(other, moverIsEntity, oldX, oldZ);
 }
 
-void RangeTriggerNode::WarmCross(RangeListNode* other) {
-  // HandleCrossing's reads: the square's bounds, then the report's own.
-  RangeTrigger* trigger = GetGroup();
-  KeepRead(trigger->IsInsideBounds(0.0f, 0.0f));
-  trigger->WarmFor(other);
-}
-
 void RangeTriggerNode::HandleCrossing(RangeListNode* other, bool moverIsEntity, float oldX,
                                       float oldZ) {
   // Read through the group, which stands with the keys, rather than m_trigger: walks call this

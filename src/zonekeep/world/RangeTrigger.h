@@ -18,7 +18,6 @@ public:
   float Z() const override;
   void OnCrossX(RangeListNode* other, bool moverIsEntity, float oldX, float oldZ) override;
   void OnCrossZ(RangeListNode* other, bool moverIsEntity, float oldX, float oldZ) override;
-  void WarmCross(RangeListNode* other) override;
 
   // Decides from coordinates whether the entity node other came inside the square or left it.
   void HandleCrossing(RangeListNode* other, bool moverIsEntity, float oldX, float oldZ);

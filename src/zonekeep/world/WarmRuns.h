@@ -9,8 +9,8 @@ namespace Brask {
 // count. For work that reads far apart in memory for each index, the reads that warm starts for a
 // whole run overlap, where acting on each index in turn would wait for them one by one. Work of
 // fewer than kAlone indices is acted on alone: it mostly finds its memory in the cache, and
-// reading that twice costs more than it saves (an entity entering a sparse world, with a few
-// dozen crossings, lost about a tenth in aoi_bench when warmed).
+// reading that twice costs more than it saves (an entity leaving a sparse world, with a few
+// dozen in sight, took about a fifth longer in aoi_bench when warmed).
 template <class Warm, class Act>
 void InWarmRuns(std::size_t count, Warm warm, Act act) {
   constexpr std::size_t kRun = 16;
