@@ -40,11 +40,9 @@ void ViewTrigger::OnLeave(RangeListNode* node) {
 }
 
 void ViewTrigger::WarmFor(RangeListNode* node) {
-  // Entering or leaving changes the observers of the entity inside and reports to the owner.
-  if (ViewPoint* seen = ToViewPoint(node)) {
-    seen->GetObservers().Warm(m_owner);
-    m_owner->GetEntity()->WarmForReport();
-  }
+  // Entering or leaving changes the observers of the entity inside; the reports all go to the
+  // owner, whose path stays in the cache after the first.
+  if (ViewPoint* seen = ToViewPoint(node)) seen->GetObservers().Warm(m_owner);
 }
 
 ViewPoint* ToViewPoint(RangeListNode* node) {
