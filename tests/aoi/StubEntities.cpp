@@ -84,6 +84,28 @@ bool AxisSorted(const char* axis, Next next, Key key, std::set<Brask::RangeListN
   return true;
 }
 
+// Every level of the towers links exactly the nodes of the list that stand that high, in the
+// list's order, both ways.
+bool TowersFollowList(int axis, std::string* why) {
+  Brask::RangeListNode* head = Brask::RangeList::Instance()->GetHead();
+  Brask::RangeListNode* tail = Brask::RangeList::Instance()->GetTail();
+  const std::string name = axis == 0 ? "X" : "Z";
+  for (int level = 1; level <= head->GetHeight(); ++level) {
+    Brask::RangeListNode* expected = head;
+    for (Brask::RangeListNode* n = head; n != tail;) {
+      Brask::RangeListNode* next = n->GetNextAt(axis, 0);
+      while (next != tail && next->GetHeight() < level) next = next->GetNextAt(axis, 0);
+      if (expected->GetNextAt(axis, level) != next || next->GetPrevAt(axis, level) != expected) {
+        *why = name + " tower level " + std::to_string(level) + " misses " + next->ToString();
+        return false;
+      }
+      expected = next;
+      n = next;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool RangeListIsSorted(std::string* why) {
@@ -100,7 +122,7 @@ bool RangeListIsSorted(std::string* why) {
     *why = "the lists hold different nodes";
     return false;
   }
-  return true;
+  return TowersFollowList(0, why) && TowersFollowList(1, why);
 }
 
 }  // namespace aoitest

@@ -60,7 +60,8 @@ private:
 // Ids of the entities whose view points see this entity.
 std::set<int> ObserverIds(const Brask::Entity* entity);
 
-// Both lists of the range list are in ascending (key, tie rank) order and hold the same nodes.
+// Both lists of the range list are in ascending (key, tie rank) order and hold the same nodes,
+// and their towers link the nodes that stand high enough, in that order.
 bool RangeListIsSorted(std::string* why);
 
 }  // namespace aoitest

@@ -159,7 +159,8 @@ void RangeListNode::InsertBeforeZ(RangeListNode* p) {
 }
 
 void RangeListNode::KeyChanged() {
-  if (m_inCells) m_list->m_cells.Update(this);
+  // Only entity nodes have cells; the type spares the others a read past their first line.
+  if (m_type == TYPE_ENTITY && m_inCells) m_list->m_cells.Update(this);
 }
 
 void RangeListNode::Shuffle(float oldX, float oldZ) {
@@ -268,12 +269,14 @@ bool RangeListNode::OutOfOrder(const Axis& axis, bool up) const {
 void RangeListNode::Walk(const Axis& axis, bool up, float key, float oldX, float oldZ) {
   RangeListNode* RangeListNode::*step = up ? axis.next : axis.prev;
   RangeListNode* target = nullptr;
-  int passed = 0;  // tower levels of the nodes passed
+  Passed passed;
   s_walking = true;
   for (RangeListNode* q = this->*step; q; q = q->*step) {
-    if (!target) passed = std::max<int>(passed, q->m_height);
     // The other nodes of this node's group move in the same operation; it orders them after.
-    if (SameGroup(q)) continue;
+    if (SameGroup(q)) {
+      if (!target) passed.Add(q);
+      continue;
+    }
     if (q->m_type == TYPE_TERMINATOR) {
       if (!target) target = q;
       break;
@@ -282,7 +285,9 @@ void RangeListNode::Walk(const Axis& axis, bool up, float key, float oldX, float
     // Whether this node belongs beyond q in the direction of the walk.
     const bool beyond =
         up ? Before(k, q->m_tieRank, key, m_tieRank) : Before(key, m_tieRank, k, q->m_tieRank);
-    if (!beyond) {
+    if (beyond) {
+      passed.Add(q);
+    } else {
       if (!target) target = q;
       const double gap = static_cast<double>(k) - static_cast<double>(key);
       if (up ? gap > kTolerance : gap < -kTolerance) break;
@@ -290,14 +295,37 @@ void RangeListNode::Walk(const Axis& axis, bool up, float key, float oldX, float
     Report(axis, q, oldX, oldZ);
   }
   s_walking = false;
-  ComeToRest(axis, up, target, passed);
+  if (!target || target->*(up ? axis.prev : axis.next) == this) return;
+  // Only the levels that hold a node passed change order, and on each the node comes to rest
+  // next to the last of them, so no level is searched.
+  const int levels = std::min<int>(m_height, passed.height);
+  UnlinkTower(axis.index, levels);
+  Relink(axis, up, target);
+  for (int level = 1; level <= levels; ++level) {
+    RangeListNode* last = passed.last[level];
+    RangeListNode* prev = up ? last : last->PrevAt(axis.index, level);
+    RangeListNode* next = up ? last->NextAt(axis.index, level) : last;
+    PrevAt(axis.index, level) = prev;
+    NextAt(axis.index, level) = next;
+    prev->NextAt(axis.index, level) = this;
+    if (next) next->PrevAt(axis.index, level) = this;
+  }
 }
 
-void RangeListNode::ComeToRest(const Axis& axis, bool up, RangeListNode* target, int passed) {
+void RangeListNode::Passed::Add(RangeListNode* q) {
+  for (int level = 1; level <= q->m_height; ++level) last[level] = q;
+  height = std::max<int>(height, q->m_height);
+}
+
+void RangeListNode::ComeToRest(const Axis& axis, bool up, RangeListNode* target) {
   if (!target || target->*(up ? axis.prev : axis.next) == this) return;
+  UnlinkTower(axis.index);
+  Relink(axis, up, target);
+  LinkTower(axis.index);
+}
+
+void RangeListNode::Relink(const Axis& axis, bool up, RangeListNode* target) {
   RangeListNode* before = up ? target : target->*axis.next;
-  // Only the levels that hold a node passed change order.
-  UnlinkTower(axis.index, passed);
   RangeListNode*& next = this->*axis.next;
   RangeListNode*& prev = this->*axis.prev;
   if (next) next->*axis.prev = prev;
@@ -306,7 +334,6 @@ void RangeListNode::ComeToRest(const Axis& axis, bool up, RangeListNode* target,
   next = before;
   if (prev) prev->*axis.next = this;
   before->*axis.prev = this;
-  LinkTower(axis.index, passed);
 }
 
 // The walk reports, in its order, every node it passes from the old place to the new one and

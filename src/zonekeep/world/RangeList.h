@@ -58,8 +58,8 @@ private:
 // Walks compare the keys a node had when it last moved, kept in its first cache line, so that
 // passing a node reads nothing else; its own keys are taken afresh whenever it is shuffled. A
 // node whose keys changed stands out of order only until its owner shuffles it, and its owner
-// does so at once.
-class RangeListNode {
+// does so at once. Nodes are aligned to a cache line, so that what walks read is one line.
+class alignas(64) RangeListNode {
 public:
   enum Type { TYPE_TERMINATOR = 0, TYPE_TRIGGER = 1, TYPE_ENTITY = 2 };
   // Places among equal keys; terminators never pass anything.
@@ -118,6 +118,14 @@ public:
 
   int GetType() const { return m_type; }
   int GetTieRank() const { return m_tieRank; }
+  // Tower levels above the lists, and the links of a level (0: the list; axis 0 is X).
+  int GetHeight() const { return m_height; }
+  RangeListNode* GetNextAt(int axis, int level) const {
+    return const_cast<RangeListNode*>(this)->NextAt(axis, level);
+  }
+  RangeListNode* GetPrevAt(int axis, int level) const {
+    return const_cast<RangeListNode*>(this)->PrevAt(axis, level);
+  }
   RangeListNode* GetNextX() const { return m_nextX; }
   RangeListNode* GetPrevX() const { return m_prevX; }
   RangeListNode* GetNextZ() const { return m_nextZ; }
@@ -206,9 +214,17 @@ private:
   void JumpOn(const Axis& axis, float oldKey, float oldX, float oldZ, JumpCrossings* crossings,
               RangeListNode* landing);
   void OrderTies(const Axis& axis, bool up, Passing* first, Passing* last) const;
-  // Relinks the node next to the target, on the near side; the nodes between stand no higher
-  // than `passed` tower levels, so the levels above keep their links.
-  void ComeToRest(const Axis& axis, bool up, RangeListNode* target, int passed = kTowerLevels);
+  // What a walk's tower links need of the nodes it passed: the highest tower, and for each level
+  // the last node passed that stands that high, next to which the walker rests there.
+  struct Passed {
+    int height = 0;
+    RangeListNode* last[kTowerLevels + 1];
+    void Add(RangeListNode* q);
+  };
+  // Relinks the node next to the target, on the near side, on every level.
+  void ComeToRest(const Axis& axis, bool up, RangeListNode* target);
+  // The same in the list itself only.
+  void Relink(const Axis& axis, bool up, RangeListNode* target);
   // A search, through the express links, for where a jumping node comes to rest on one axis.
   struct LandingSearch {
     const RangeListNode* mover;

@@ -30,27 +30,30 @@ bool IsInRect(float x, float z, float minX, float maxX, float minZ, float maxZ) 
 }
 
 RangeTriggerNode::RangeTriggerNode(RangeTrigger* trigger, bool isUpper)
-    : RangeListNode(TYPE_TRIGGER, isUpper ? TIE_UPPER : TIE_LOWER),
-      m_trigger(trigger),
-      m_isUpper(isUpper) {}
+    : RangeListNode(TYPE_TRIGGER, isUpper ? TIE_UPPER : TIE_LOWER) {
+  SetGroup(trigger);
+}
 
 float RangeTriggerNode::X() const {
-  const float c = m_trigger->m_central->X();
-  return m_isUpper ? RangeTrigger::High(c, m_trigger->m_range)
-                   : RangeTrigger::Low(c, m_trigger->m_range);
+  const RangeTrigger* trigger = GetGroup();
+  const float c = trigger->m_central->X();
+  return IsUpper() ? RangeTrigger::High(c, trigger->m_range)
+                   : RangeTrigger::Low(c, trigger->m_range);
 }
 
 float RangeTriggerNode::Z() const {
-  const float c = m_trigger->m_central->Z();
-  return m_isUpper ? RangeTrigger::High(c, m_trigger->m_range)
-                   : RangeTrigger::Low(c, m_trigger->m_range);
+  const RangeTrigger* trigger = GetGroup();
+  const float c = trigger->m_central->Z();
+  return IsUpper() ? RangeTrigger::High(c, trigger->m_range)
+                   : RangeTrigger::Low(c, trigger->m_range);
 }
 
 void RangeTriggerNode::TakeKeys() {
-  const float cx = m_trigger->m_central->GetShuffledX();
-  const float cz = m_trigger->m_central->GetShuffledZ();
-  const float r = m_trigger->m_range;
-  if (m_isUpper) {
+  const RangeTrigger* trigger = GetGroup();
+  const float cx = trigger->m_central->GetShuffledX();
+  const float cz = trigger->m_central->GetShuffledZ();
+  const float r = trigger->m_range;
+  if (IsUpper()) {
     SetShuffledKeys(RangeTrigger::High(cx, r), RangeTrigger::High(cz, r));
   } else {
     SetShuffledKeys(RangeTrigger::Low(cx, r), RangeTrigger::Low(cz, r));
@@ -68,8 +71,6 @@ void RangeTriggerNode::OnCrossZ(RangeListNode* other, bool moverIsEntity, float 
 
 void RangeTriggerNode::HandleCrossing(RangeListNode* other, bool moverIsEntity, float oldX,
                                       float oldZ) {
-  // Read through the group, which stands with the keys, rather than m_trigger: walks call this
-  // for every entity they pass.
   RangeTrigger* trigger = GetGroup();
   // The centre is the one entity node of the trigger's group.
   if (other->GetGroup() == trigger) return;
@@ -96,10 +97,7 @@ RangeTrigger::RangeTrigger(RangeListNode* central, float range)
       m_wasMinZ(0.0f),
       m_wasMaxZ(0.0f),
       m_upper(this, true),
-      m_lower(this, false) {
-  m_upper.SetGroup(this);
-  m_lower.SetGroup(this);
-}
+      m_lower(this, false) {}
 
 RangeTrigger::~RangeTrigger() = default;
 

@@ -10,6 +10,8 @@ class RangeTrigger;
 bool IsInRect(float x, float z, float minX, float maxX, float minZ, float maxZ);
 
 // One corner of a trigger's square. Its keys follow the central node and the range at every call.
+// Its trigger is its group and its corner its tie rank, so that a shuffle reads nothing of the
+// node beyond what walks read.
 class RangeTriggerNode : public RangeListNode {
 public:
   RangeTriggerNode(RangeTrigger* trigger, bool isUpper);
@@ -22,15 +24,12 @@ public:
   // Decides from coordinates whether the entity node other came inside the square or left it.
   void HandleCrossing(RangeListNode* other, bool moverIsEntity, float oldX, float oldZ);
 
-  bool IsUpper() const { return m_isUpper; }
+  bool IsUpper() const { return GetTieRank() == TIE_UPPER; }
 
 private:
   // Every operation shuffles the centre before its bounds, so the centre's keys are then its
   // own; taking them from there spares a walk the way through the centre to its owner.
   void TakeKeys() override;
-
-  RangeTrigger* m_trigger;
-  bool m_isUpper;
 };
 
 // An axis-aligned square around a central node, reaching the range to each side, told when an
