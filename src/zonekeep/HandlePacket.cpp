@@ -52,6 +52,11 @@ void RegionServer::HandleMove(Session* session, BkPacket* packet) {
 void RegionServer::OnSessionClosed(Session* session) {
   const int id = session->EntityID();
   if (id > 0) {
-    Brask::Region::Instance()->DestroyEntity(id);
+    Brask::Region* region = Brask::Region::Instance();
+    // A player leaving a crowd would otherwise be told of everyone in its view leaving it.
+    if (auto* player = dynamic_cast<Brask::Player*>(region->FindEntity(id))) {
+      player->DetachSession();
+    }
+    region->DestroyEntity(id);
   }
 }

@@ -15,6 +15,9 @@ public:
 
   // Binds the connection and announces the player's own entity to it.
   void AttachSession(BkPacketSocket* session);
+  // Forgets a connection that closed: whatever the player is told from then on, while it
+  // leaves, would be dropped with the connection's output.
+  void DetachSession() { m_session = nullptr; }
   BkPacketSocket* GetSession() const { return m_session; }
   // False when no connection is bound.
   bool SendPacket(const BkPacket* packet);
