@@ -9,6 +9,7 @@
 #include "GameLog.h"
 #include "ListenPort.h"
 #include "NpcSpawn.h"
+#include "Player.h"
 #include "Region.h"
 #include "Session.h"
 #include "UpdateManager.h"
@@ -52,7 +53,13 @@ bool RegionServer::OnInit() {
 }
 
 void RegionServer::OnExit() {
-  Brask::Region::Instance()->Finalize();
+  Brask::Region* region = Brask::Region::Instance();
+  // The loop has ended, so nothing queued for a client from here on is ever sent: the players
+  // leaving below are not told of one another.
+  for (const auto& entry : region->GetEntities()) {
+    if (auto* player = dynamic_cast<Brask::Player*>(entry.second)) player->DetachSession();
+  }
+  region->Finalize();
   m_acceptor.reset();
   BkScript::Release();
 }
