@@ -114,6 +114,10 @@ bool RunCrowd(const LoadOptions& options, std::ostream& out) {
   const CrowdCounts joined = stage.crowd.Read();
   // run-load's stop load stops the server here, with the whole crowd in view of itself.
   if (settled) out << "crowd settled" << std::endl;
+  // The waits while the crowd joined and those from then on through its leaving, apart.
+  LatencyHistogram waits = stage.far.CloseWindow();
+  const std::uint64_t joiningMax = waits.Max();
+  stage.far.OpenWindow();
   WaitFor([] { return false; }, kPauseSeconds, [] {});
 
   stage.crowd.Leave();
@@ -125,7 +129,8 @@ bool RunCrowd(const LoadOptions& options, std::ostream& out) {
           [&] { PrintSecond(out, stage.start, stage.crowd, stage.far, " draining"); });
   const std::uint64_t served = stage.far.FirstAnsweredSentFrom(left);
   const bool drained = served != 0;
-  const LatencyHistogram waits = stage.far.CloseWindow();
+  const LatencyHistogram leaving = stage.far.CloseWindow();
+  waits.Merge(leaving);
   const CrowdCounts end = stage.crowd.Read();
   const bool farLost = stage.far.Lost();
   stage.Stop();
@@ -135,10 +140,11 @@ bool RunCrowd(const LoadOptions& options, std::ostream& out) {
   char line[512];
   std::snprintf(line, sizeof line,
                 "crowd clients=%u players=%u settle_s=%s drain_s=%s far_echo_p50_ms=%.1f "
-                "far_echo_p99_ms=%.1f far_echo_max_ms=%.1f far_echoes=%llu lost=%u faults=%u "
-                "far_lost=%d",
+                "far_echo_p99_ms=%.1f far_echo_max_ms=%.1f far_joining_max_ms=%.1f "
+                "far_leaving_max_ms=%.1f far_echoes=%llu lost=%u faults=%u far_lost=%d",
                 options.clients, joined.players, SettleText(settled, joined).c_str(), drain,
                 Millis(waits.Percentile(50)), Millis(waits.Percentile(99)), Millis(waits.Max()),
+                Millis(joiningMax), Millis(leaving.Max()),
                 static_cast<unsigned long long>(waits.Count()), end.lost, end.faults,
                 farLost ? 1 : 0);
   out << line << std::endl;
