@@ -70,10 +70,16 @@ void CellIndex::Insert(RangeListNode* node) {
     ++m_used;
   }
   node->m_cellKey = key;
-  node->m_cellEntries = cell.entries;
-  node->m_cellSlot = static_cast<std::uint32_t>(cell.entries->size());
+  std::vector<Entry>& entries = *cell.entries;
+  const Entry* before = entries.data();
   RangeTrigger* group = node->GetGroup();
-  cell.entries->push_back({x, z, group ? group->GetRange() : 0.0f, group, node});
+  entries.push_back({x, z, group ? group->GetRange() : 0.0f, group, node});
+  if (entries.data() == before) {
+    node->m_cellEntry = &entries.back();
+  } else {
+    // The cell's entries moved: every node of the cell learns where its entry is now.
+    for (Entry& e : entries) e.node->m_cellEntry = &e;
+  }
   node->m_inCells = true;
   if (2 * m_used > m_mask) Grow();
 }
@@ -82,12 +88,14 @@ void CellIndex::Remove(RangeListNode* node) {
   if (!node->m_inCells) return;
   m_collectedValid = false;
   node->m_inCells = false;
-  std::vector<Entry>& entries = *node->m_cellEntries;
-  entries[node->m_cellSlot] = entries.back();
-  entries[node->m_cellSlot].node->m_cellSlot = node->m_cellSlot;
-  entries.pop_back();
-  if (!entries.empty()) return;
   const std::size_t i = Find(node->m_cellKey);
+  std::vector<Entry>& entries = *m_cells[i].entries;
+  Entry* entry = node->m_cellEntry;
+  *entry = entries.back();
+  entry->node->m_cellEntry = entry;
+  entries.pop_back();
+  node->m_cellEntry = nullptr;
+  if (!entries.empty()) return;
   delete m_cells[i].entries;
   --m_used;
   CloseGap(
@@ -104,7 +112,7 @@ void CellIndex::Update(RangeListNode* node) {
     Insert(node);
     return;
   }
-  Entry& entry = (*node->m_cellEntries)[node->m_cellSlot];
+  Entry& entry = *node->m_cellEntry;
   if (entry.x == x && entry.z == z) return;
   entry.x = x;
   entry.z = z;
@@ -113,7 +121,7 @@ void CellIndex::Update(RangeListNode* node) {
 
 void CellIndex::Refresh(RangeListNode* node) {
   if (!node->m_inCells) return;
-  Entry& entry = (*node->m_cellEntries)[node->m_cellSlot];
+  Entry& entry = *node->m_cellEntry;
   RangeTrigger* group = node->GetGroup();
   const float range = group ? group->GetRange() : 0.0f;
   if (entry.group == group && entry.range == range) return;

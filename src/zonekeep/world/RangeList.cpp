@@ -66,8 +66,7 @@ RangeListNode::RangeListNode(int type, int tieRank)
       m_list(nullptr),
       m_tower(m_height > 0 ? new TowerLinks[m_height]() : nullptr),
       m_cellKey(0),
-      m_cellEntries(nullptr),
-      m_cellSlot(0),
+      m_cellEntry(nullptr),
       m_inCells(false),
       m_mark(0) {}
 

@@ -269,11 +269,10 @@ private:
 
   RangeList* m_list;
   std::unique_ptr<TowerLinks[]> m_tower;
-  // The node's cell, its entries and its place there while it is in its list's cells (entity
-  // nodes only).
+  // The node's cell and its entry there while it is in its list's cells (entity nodes only):
+  // a move writes its keys straight into the entry.
   std::uint64_t m_cellKey;
-  std::vector<CellIndex::Entry>* m_cellEntries;
-  std::uint32_t m_cellSlot;
+  CellIndex::Entry* m_cellEntry;
   bool m_inCells;
   // Scratch of a jump's ordering of ties.
   mutable std::uint64_t m_mark;
