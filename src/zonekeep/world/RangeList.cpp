@@ -271,6 +271,8 @@ void RangeListNode::Walk(const Axis& axis, bool up, float key, float oldX, float
   Passed passed;
   s_walking = true;
   for (RangeListNode* q = this->*step; q; q = q->*step) {
+    // The next node is asked for before q's report, whose reads then wait alongside it.
+    __builtin_prefetch(q->*step);
     // The other nodes of this node's group move in the same operation; it orders them after.
     if (SameGroup(q)) {
       if (!target) passed.Add(q);
