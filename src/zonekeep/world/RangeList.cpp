@@ -101,11 +101,7 @@ void RangeListNode::LinkTower(int axis, int levels) {
   for (int level = 1; level <= std::min<int>(m_height, levels); ++level) {
     // The nearest node before this one that stands this high, back along the level below.
     while (pred->m_height < level) pred = pred->PrevAt(axis, level - 1);
-    RangeListNode* succ = pred->NextAt(axis, level);
-    NextAt(axis, level) = succ;
-    PrevAt(axis, level) = pred;
-    pred->NextAt(axis, level) = this;
-    if (succ) succ->PrevAt(axis, level) = this;
+    LinkAfter(axis, level, pred);
   }
 }
 
@@ -304,12 +300,7 @@ void RangeListNode::Walk(const Axis& axis, bool up, float key, float oldX, float
   Relink(axis, up, target);
   for (int level = 1; level <= levels; ++level) {
     RangeListNode* last = passed.last[level];
-    RangeListNode* prev = up ? last : last->PrevAt(axis.index, level);
-    RangeListNode* next = up ? last->NextAt(axis.index, level) : last;
-    PrevAt(axis.index, level) = prev;
-    NextAt(axis.index, level) = next;
-    prev->NextAt(axis.index, level) = this;
-    if (next) next->PrevAt(axis.index, level) = this;
+    LinkAfter(axis.index, level, up ? last : last->PrevAt(axis.index, level));
   }
 }
 

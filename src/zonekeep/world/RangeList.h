@@ -254,6 +254,14 @@ private:
     return axis == 0 ? m_prevX : m_prevZ;
   }
   void LinkTower(int axis, int levels = kTowerLevels);
+  // Links one level of the tower between pred and its successor there.
+  void LinkAfter(int axis, int level, RangeListNode* pred) {
+    RangeListNode* succ = pred->NextAt(axis, level);
+    NextAt(axis, level) = succ;
+    PrevAt(axis, level) = pred;
+    pred->NextAt(axis, level) = this;
+    if (succ) succ->PrevAt(axis, level) = this;
+  }
   void UnlinkTower(int axis, int levels = kTowerLevels);
 
   // What walks read, together in the node's first cache line.
