@@ -127,7 +127,12 @@ void CellIndex::Refresh(RangeListNode* node) {
   if (entry.group == group && entry.range == range) return;
   entry.group = group;
   entry.range = range;
-  m_collectedValid = false;
+  // The last collection stays good with the node's entry mended in it: an entering entity's
+  // square asks again for the cells its node's jump just collected.
+  if (!m_collectedValid) return;
+  for (Entry& e : m_collected) {
+    if (e.node == node) e = entry;
+  }
 }
 
 void CellIndex::Grow() {
