@@ -3,6 +3,7 @@
 #include "BkNetExport.h"
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,15 @@ private:
   }
   template <typename T>
   void AppendValue(T value) {
-    Append(reinterpret_cast<const unsigned char*>(&value), sizeof(T));
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&value);
+    // Inline while the body has room: reports are written a field at a time, many per move.
+    if (m_storage.capacity() - m_storage.size() >= sizeof(T) &&
+        m_wpos <= std::numeric_limits<unsigned int>::max() - sizeof(T)) {
+      m_storage.insert(m_storage.end(), bytes, bytes + sizeof(T));
+      m_wpos += static_cast<unsigned int>(sizeof(T));
+      return;
+    }
+    Append(bytes, sizeof(T));
   }
   const char* ReadString();
 
