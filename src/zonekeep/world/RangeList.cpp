@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 namespace Brask {
@@ -357,15 +358,13 @@ void RangeListNode::JumpOn(const Axis& axis, float oldKey, float oldX, float old
                             : Before(k, rank, oldKey, m_tieRank) && gap >= -kTolerance;
     if (reached) passing.push_back({k, rank, c.node, c.decision});
   }
-  auto before = [](const Passing& a, const Passing& b) {
-    return Before(a.key, a.rank, b.key, b.rank);
-  };
+  auto before = [](const Passing& a, const Passing& b) { return Before(a, b); };
   // A crowd on one spot is one run of ties, which the list orders alone.
   const bool oneRun = !passing.empty() && !before(passing.front(), passing.back()) &&
                       !before(passing.back(), passing.front()) &&
                       std::adjacent_find(passing.begin(), passing.end(), before) == passing.end();
   if (!oneRun) {
-    std::sort(passing.begin(), passing.end(), before);
+    SortPassing(&passing, &m_list->m_ordered);
     if (!up) std::reverse(passing.begin(), passing.end());
   }
   for (std::size_t first = 0; first < passing.size();) {
@@ -400,6 +399,50 @@ void RangeListNode::JumpOn(const Axis& axis, float oldKey, float oldX, float old
   }
   s_walking = false;
   if (landing) ComeToRest(axis, up, landing);
+}
+
+namespace {
+
+// The list order as one integer: the key's bits made to sort as unsigned (both zeros alike), then
+// the tie rank.
+std::uint64_t OrderKey(float key, int rank) {
+  const float k = key + 0.0f;
+  std::uint32_t bits;
+  std::memcpy(&bits, &k, sizeof bits);
+  bits = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+  return static_cast<std::uint64_t>(bits) << 2 | static_cast<std::uint32_t>(rank);
+}
+
+}  // namespace
+
+void RangeListNode::SortPassing(std::vector<Passing>* passing, std::vector<Passing>* scratch) {
+  // Below this many a comparison sort is quicker; a crowd's hundreds are sorted by digits.
+  constexpr std::size_t kByDigits = 128;
+  const std::size_t n = passing->size();
+  if (n < kByDigits) {
+    std::sort(passing->begin(), passing->end(),
+              [](const Passing& a, const Passing& b) { return Before(a, b); });
+    return;
+  }
+  constexpr int kDigitBits = 8;
+  constexpr int kDigits = 5;  // the 34 bits of an order key
+  scratch->resize(n);
+  Passing* from = passing->data();
+  Passing* to = scratch->data();
+  for (int d = 0; d < kDigits; ++d) {
+    const int shift = d * kDigitBits;
+    auto digit = [shift](const Passing& p) {
+      return static_cast<std::size_t>(OrderKey(p.key, p.rank) >> shift) & 0xFF;
+    };
+    std::size_t start[257] = {};
+    for (std::size_t i = 0; i < n; ++i) ++start[digit(from[i]) + 1];
+    // Nodes close together share their high digits: such a pass would change nothing.
+    if (start[digit(from[0]) + 1] == n) continue;
+    for (int b = 0; b < 256; ++b) start[b + 1] += start[b];
+    for (std::size_t i = 0; i < n; ++i) to[start[digit(from[i])]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != passing->data()) std::copy(from, from + n, passing->data());
 }
 
 // Nodes on one key and rank stand in the order their moves left them; the walk meets them in

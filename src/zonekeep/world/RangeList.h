@@ -199,6 +199,9 @@ private:
     return keyA < keyB || (keyA == keyB && rankA < rankB);
   }
   static bool Before(const Axis& axis, const RangeListNode* a, const RangeListNode* b);
+  static bool Before(const Passing& a, const Passing& b) {
+    return Before(a.key, a.rank, b.key, b.rank);
+  }
   // The key a walk compares.
   float Key(const Axis& axis) const;
   static int DrawHeight();
@@ -214,6 +217,8 @@ private:
   void JumpOn(const Axis& axis, float oldKey, float oldX, float oldZ, JumpCrossings* crossings,
               RangeListNode* landing);
   void OrderTies(const Axis& axis, bool up, Passing* first, Passing* last) const;
+  // Into the list's order; ties of key and rank in any order.
+  static void SortPassing(std::vector<Passing>* passing, std::vector<Passing>* scratch);
   // What a walk's tower links need of the nodes it passed: the highest tower, and for each level
   // the last node passed that stands that high, next to which the walker rests there.
   struct Passed {
