@@ -69,7 +69,6 @@ void CellIndex::Insert(RangeListNode* node) {
     cell.entries = new std::vector<Entry>();
     ++m_used;
   }
-  node->m_cellKey = key;
   std::vector<Entry>& entries = *cell.entries;
   const Entry* before = entries.data();
   RangeTrigger* group = node->GetGroup();
@@ -80,17 +79,16 @@ void CellIndex::Insert(RangeListNode* node) {
     // The cell's entries moved: every node of the cell learns where its entry is now.
     for (Entry& e : entries) e.node->m_cellEntry = &e;
   }
-  node->m_inCells = true;
   if (2 * m_used > m_mask) Grow();
 }
 
 void CellIndex::Remove(RangeListNode* node) {
-  if (!node->m_inCells) return;
-  m_collectedValid = false;
-  node->m_inCells = false;
-  const std::size_t i = Find(node->m_cellKey);
-  std::vector<Entry>& entries = *m_cells[i].entries;
   Entry* entry = node->m_cellEntry;
+  if (!entry) return;
+  m_collectedValid = false;
+  // The entry's keys are those the node was filed under.
+  const std::size_t i = Find(KeyOf(entry->x, entry->z));
+  std::vector<Entry>& entries = *m_cells[i].entries;
   *entry = entries.back();
   entry->node->m_cellEntry = entry;
   entries.pop_back();
@@ -104,15 +102,15 @@ void CellIndex::Remove(RangeListNode* node) {
 }
 
 void CellIndex::Update(RangeListNode* node) {
-  if (!node->m_inCells) return;
+  if (!node->m_cellEntry) return;
+  Entry& entry = *node->m_cellEntry;
   const float x = node->GetShuffledX();
   const float z = node->GetShuffledZ();
-  if (KeyOf(x, z) != node->m_cellKey) {
+  if (KeyOf(x, z) != KeyOf(entry.x, entry.z)) {
     Remove(node);
     Insert(node);
     return;
   }
-  Entry& entry = *node->m_cellEntry;
   if (entry.x == x && entry.z == z) return;
   entry.x = x;
   entry.z = z;
@@ -120,7 +118,7 @@ void CellIndex::Update(RangeListNode* node) {
 }
 
 void CellIndex::Refresh(RangeListNode* node) {
-  if (!node->m_inCells) return;
+  if (!node->m_cellEntry) return;
   Entry& entry = *node->m_cellEntry;
   RangeTrigger* group = node->GetGroup();
   const float range = group ? group->GetRange() : 0.0f;

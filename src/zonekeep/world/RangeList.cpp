@@ -64,12 +64,11 @@ RangeListNode::RangeListNode(int type, int tieRank)
       m_type(static_cast<std::int8_t>(type)),
       m_tieRank(static_cast<std::int8_t>(tieRank)),
       m_height(static_cast<std::int8_t>(type == TYPE_TERMINATOR ? kTowerLevels : DrawHeight())),
+      m_mark(0),
+      m_level1{},
+      m_tower(m_height > 1 ? new TowerLinks[m_height - 1]() : nullptr),
       m_list(nullptr),
-      m_tower(m_height > 0 ? new TowerLinks[m_height]() : nullptr),
-      m_cellKey(0),
-      m_cellEntry(nullptr),
-      m_inCells(false),
-      m_mark(0) {}
+      m_cellEntry(nullptr) {}
 
 RangeListNode::~RangeListNode() = default;
 
@@ -119,7 +118,7 @@ void RangeListNode::UnlinkTower(int axis, int levels) {
 
 void RangeListNode::Remove() {
   if (!MayChangeRangeList()) return;
-  if (m_inCells) m_list->m_cells.Remove(this);
+  if (m_cellEntry) m_list->m_cells.Remove(this);
   RemoveX();
   RemoveZ();
 }
@@ -156,7 +155,7 @@ void RangeListNode::InsertBeforeZ(RangeListNode* p) {
 
 void RangeListNode::KeyChanged() {
   // Only entity nodes have cells; the type spares the others a read past their first line.
-  if (m_type == TYPE_ENTITY && m_inCells) m_list->m_cells.Update(this);
+  if (m_type == TYPE_ENTITY && m_cellEntry) m_list->m_cells.Update(this);
 }
 
 void RangeListNode::Shuffle(float oldX, float oldZ) {
@@ -448,11 +447,9 @@ void RangeListNode::SortPassing(std::vector<Passing>* passing, std::vector<Passi
 // Nodes on one key and rank stand in the order their moves left them; the walk meets them in
 // that order (or its reverse moving down), so their run in the list is read off.
 void RangeListNode::OrderTies(const Axis& axis, bool up, Passing* first, Passing* last) const {
-  std::uint64_t& marks = m_list->m_marks;
-  const std::size_t count = static_cast<std::size_t>(last - first);
-  const std::uint64_t base = marks + 1;
-  marks += count + 1;
-  for (std::size_t i = 0; i < count; ++i) first[i].node->m_mark = base + i;
+  // Each of the run's nodes is marked with 1 + its place in [first, last) for this call only.
+  const auto count = static_cast<std::uint32_t>(last - first);
+  for (std::uint32_t i = 0; i < count; ++i) first[i].node->m_mark = i + 1;
   const float key = first->key;
   const int rank = first->rank;
   auto inRun = [&](const RangeListNode* q) {
@@ -465,9 +462,10 @@ void RangeListNode::OrderTies(const Axis& axis, bool up, Passing* first, Passing
   std::vector<Passing>& ordered = m_list->m_ordered;
   ordered.clear();
   for (RangeListNode* q = start; q && ordered.size() < count; q = q->*axis.next) {
-    if (q->m_mark >= base && q->m_mark < base + count) ordered.push_back(first[q->m_mark - base]);
+    if (q->m_mark != 0) ordered.push_back(first[q->m_mark - 1]);
   }
   assert(ordered.size() == count);
+  for (std::uint32_t i = 0; i < count; ++i) first[i].node->m_mark = 0;
   if (!up) std::reverse(ordered.begin(), ordered.end());
   std::copy(ordered.begin(), ordered.end(), first);
 }
@@ -543,8 +541,7 @@ float RangeListTerminator::X() const { return m_isHead ? -kRangeListEnd : kRange
 float RangeListTerminator::Z() const { return X(); }
 std::string RangeListTerminator::ToString() const { return m_isHead ? "Head" : "Tail"; }
 
-RangeList::RangeList()
-    : m_head(true), m_tail(false), m_jumpDistance(kDefaultJumpDistance), m_marks(0) {
+RangeList::RangeList() : m_head(true), m_tail(false), m_jumpDistance(kDefaultJumpDistance) {
   m_head.SetNextX(&m_tail);
   m_head.SetNextZ(&m_tail);
   m_tail.SetPrevX(&m_head);

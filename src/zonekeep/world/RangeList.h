@@ -251,11 +251,13 @@ private:
 
   // Links of a level: 0 is the list itself, above it the tower.
   RangeListNode*& NextAt(int axis, int level) {
-    if (level > 0) return m_tower[level - 1].next[axis];
+    if (level == 1) return m_level1.next[axis];
+    if (level > 1) return m_tower[level - 2].next[axis];
     return axis == 0 ? m_nextX : m_nextZ;
   }
   RangeListNode*& PrevAt(int axis, int level) {
-    if (level > 0) return m_tower[level - 1].prev[axis];
+    if (level == 1) return m_level1.prev[axis];
+    if (level > 1) return m_tower[level - 2].prev[axis];
     return axis == 0 ? m_prevX : m_prevZ;
   }
   void LinkTower(int axis, int levels = kTowerLevels);
@@ -279,16 +281,17 @@ private:
   std::int8_t m_type;
   std::int8_t m_tieRank;
   std::int8_t m_height;  // tower levels
+  // Scratch of a jump's ordering of ties, 0 outside it; in the first line's spare bytes.
+  mutable std::uint32_t m_mark;
 
+  // The second line. Most towers are one level high: that level is kept in the node, so that
+  // walks relinking it and searches stepping along it read no other object.
+  TowerLinks m_level1;
+  std::unique_ptr<TowerLinks[]> m_tower;  // the levels above the first
   RangeList* m_list;
-  std::unique_ptr<TowerLinks[]> m_tower;
-  // The node's cell and its entry there while it is in its list's cells (entity nodes only):
+  // The node's entry in its list's cells while it is there (entity nodes only; null otherwise):
   // a move writes its keys straight into the entry.
-  std::uint64_t m_cellKey;
   CellIndex::Entry* m_cellEntry;
-  bool m_inCells;
-  // Scratch of a jump's ordering of ties.
-  mutable std::uint64_t m_mark;
 
   static bool s_walking;
 };
@@ -350,7 +353,6 @@ private:
   // Scratch of a jump's passes.
   std::vector<RangeListNode::Passing> m_passing;
   std::vector<RangeListNode::Passing> m_ordered;
-  std::uint64_t m_marks;
 };
 
 // The highest finite float: the key an entity node walks in from and leaves to.

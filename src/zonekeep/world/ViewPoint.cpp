@@ -11,8 +11,8 @@ namespace Brask {
 
 ViewPointRangeListNode::ViewPointRangeListNode(ViewPoint* owner)
     : RangeListNode(TYPE_ENTITY, TIE_ENTITY),
-      m_owner(owner),
-      m_position(&owner->GetEntity()->GetPosition()) {}
+      m_position(&owner->GetEntity()->GetPosition()),
+      m_owner(owner) {}
 
 float ViewPointRangeListNode::X() const { return m_position->x; }
 float ViewPointRangeListNode::Z() const { return m_position->z; }
