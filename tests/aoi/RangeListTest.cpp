@@ -80,7 +80,8 @@ protected:
     for (auto& line : TakeLog()) unique.insert(line);
     return Log(unique.begin(), unique.end());
   }
-  RangeList list;
+  // The process's list, which every test leaves empty.
+  RangeList& list = *RangeList::Instance();
   Log log;
   std::vector<std::unique_ptr<TestNode>> nodes;
 };

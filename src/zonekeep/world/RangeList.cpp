@@ -64,10 +64,10 @@ RangeListNode::RangeListNode(int type, int tieRank)
       m_type(static_cast<std::int8_t>(type)),
       m_tieRank(static_cast<std::int8_t>(tieRank)),
       m_height(static_cast<std::int8_t>(type == TYPE_TERMINATOR ? kTowerLevels : DrawHeight())),
+      m_linked(false),
       m_mark(0),
       m_level1{},
       m_tower(m_height > 1 ? new TowerLinks[m_height - 1]() : nullptr),
-      m_list(nullptr),
       m_cellEntry(nullptr) {}
 
 RangeListNode::~RangeListNode() = default;
@@ -118,7 +118,7 @@ void RangeListNode::UnlinkTower(int axis, int levels) {
 
 void RangeListNode::Remove() {
   if (!MayChangeRangeList()) return;
-  if (m_cellEntry) m_list->m_cells.Remove(this);
+  if (m_cellEntry) RangeList::Instance()->m_cells.Remove(this);
   RemoveX();
   RemoveZ();
 }
@@ -140,7 +140,7 @@ void RangeListNode::InsertBeforeX(RangeListNode* p) {
   m_nextX = p;
   if (m_prevX) m_prevX->m_nextX = this;
   p->m_prevX = this;
-  m_list = p->m_list;
+  m_linked = true;
   LinkTower(kAxisX.index);
 }
 
@@ -149,13 +149,13 @@ void RangeListNode::InsertBeforeZ(RangeListNode* p) {
   m_nextZ = p;
   if (m_prevZ) m_prevZ->m_nextZ = this;
   p->m_prevZ = this;
-  m_list = p->m_list;
+  m_linked = true;
   LinkTower(kAxisZ.index);
 }
 
 void RangeListNode::KeyChanged() {
   // Only entity nodes have cells; the type spares the others a read past their first line.
-  if (m_type == TYPE_ENTITY && m_cellEntry) m_list->m_cells.Update(this);
+  if (m_type == TYPE_ENTITY && m_cellEntry) RangeList::Instance()->m_cells.Update(this);
 }
 
 void RangeListNode::Shuffle(float oldX, float oldZ) {
@@ -343,7 +343,7 @@ void RangeListNode::JumpOn(const Axis& axis, float oldKey, float oldX, float old
     return;
   }
   const bool up = moved > 0;
-  std::vector<Passing>& passing = m_list->m_passing;
+  std::vector<Passing>& passing = RangeList::Instance()->m_passing;
   passing.clear();
   for (const JumpCrossings::Crossing& c : crossings->GetCrossings()) {
     // Collectors never hand over a node of the mover's group.
@@ -363,7 +363,7 @@ void RangeListNode::JumpOn(const Axis& axis, float oldKey, float oldX, float old
                       !before(passing.back(), passing.front()) &&
                       std::adjacent_find(passing.begin(), passing.end(), before) == passing.end();
   if (!oneRun) {
-    SortPassing(&passing, &m_list->m_ordered);
+    SortPassing(&passing, &RangeList::Instance()->m_ordered);
     if (!up) std::reverse(passing.begin(), passing.end());
   }
   for (std::size_t first = 0; first < passing.size();) {
@@ -459,7 +459,7 @@ void RangeListNode::OrderTies(const Axis& axis, bool up, Passing* first, Passing
   for (RangeListNode* q = start->*axis.prev; q && (Moving(q) || inRun(q)); q = q->*axis.prev) {
     if (!Moving(q)) start = q;
   }
-  std::vector<Passing>& ordered = m_list->m_ordered;
+  std::vector<Passing>& ordered = RangeList::Instance()->m_ordered;
   ordered.clear();
   for (RangeListNode* q = start; q && ordered.size() < count; q = q->*axis.next) {
     if (q->m_mark != 0) ordered.push_back(first[q->m_mark - 1]);
@@ -477,8 +477,11 @@ void RangeListNode::StartLanding(const Axis& axis, bool up, RangeListNode** land
                                  LandingSearch* search) const {
   // Moving up: past the nodes below the node's own key and rank; moving down: also past those on
   // them.
-  *search = {this,    &axis,        Key(axis), m_tieRank + (up ? 0 : 1), up, &m_list->m_head,
-             nullptr, kTowerLevels, landing};
+  *search = {this,      &axis,
+             Key(axis), m_tieRank + (up ? 0 : 1),
+             up,        &RangeList::Instance()->m_head,
+             nullptr,   kTowerLevels,
+             landing};
 }
 
 void RangeListNode::FindLandings(LandingSearch* searches, int count) {
@@ -552,8 +555,8 @@ RangeList::RangeList() : m_head(true), m_tail(false), m_jumpDistance(kDefaultJum
       m_tail.PrevAt(axis, level) = &m_head;
     }
   }
-  m_head.m_list = this;
-  m_tail.m_list = this;
+  m_head.m_linked = true;
+  m_tail.m_linked = true;
   m_head.TakeKeys();
   m_tail.TakeKeys();
 }

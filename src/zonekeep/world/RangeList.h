@@ -134,8 +134,8 @@ public:
   void SetPrevX(RangeListNode* n) { m_prevX = n; }
   void SetNextZ(RangeListNode* n) { m_nextZ = n; }
   void SetPrevZ(RangeListNode* n) { m_prevZ = n; }
-  // The list the node was last linked into; null before that.
-  RangeList* GetList() const { return m_list; }
+  // The list once the node has been linked into it; null before that.
+  RangeList* GetList() const;
   // Asks for the neighbours a walk in these directions starts from, so that the walks of nodes
   // that move together wait for their memory at once.
   void PrefetchNeighbours(bool upX, bool upZ) const {
@@ -281,14 +281,15 @@ private:
   std::int8_t m_type;
   std::int8_t m_tieRank;
   std::int8_t m_height;  // tower levels
-  // Scratch of a jump's ordering of ties, 0 outside it; in the first line's spare bytes.
+  // In the first line's spare bytes: whether the node has been linked into the list, and the
+  // scratch of a jump's ordering of ties (0 outside it).
+  bool m_linked;
   mutable std::uint32_t m_mark;
 
   // The second line. Most towers are one level high: that level is kept in the node, so that
   // walks relinking it and searches stepping along it read no other object.
   TowerLinks m_level1;
   std::unique_ptr<TowerLinks[]> m_tower;  // the levels above the first
-  RangeList* m_list;
   // The node's entry in its list's cells while it is there (entity nodes only; null otherwise):
   // a move writes its keys straight into the entry.
   CellIndex::Entry* m_cellEntry;
@@ -309,10 +310,9 @@ private:
 };
 
 // The spatial index: every node in the world, sorted along X and along Z, with the entity nodes
-// also by cell.
+// also by cell. There is one, which its nodes find without keeping a pointer to it.
 class RangeList : public BkSingleton<RangeList> {
 public:
-  RangeList();
   RangeList(const RangeList&) = delete;
   RangeList& operator=(const RangeList&) = delete;
 
@@ -341,7 +341,10 @@ public:
   JumpCrossings* GetSquareCrossings() { return &m_squareCrossings; }
 
 private:
+  friend class BkSingleton<RangeList>;
   friend class RangeListNode;
+
+  RangeList();
 
   RangeListTerminator m_head;
   RangeListTerminator m_tail;
@@ -354,6 +357,10 @@ private:
   std::vector<RangeListNode::Passing> m_passing;
   std::vector<RangeListNode::Passing> m_ordered;
 };
+
+inline RangeList* RangeListNode::GetList() const {
+  return m_linked ? RangeList::Instance() : nullptr;
+}
 
 // The highest finite float: the key an entity node walks in from and leaves to.
 constexpr float kRangeListEnd = 3.4028235e38f;

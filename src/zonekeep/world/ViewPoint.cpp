@@ -11,8 +11,11 @@ namespace Brask {
 
 ViewPointRangeListNode::ViewPointRangeListNode(ViewPoint* owner)
     : RangeListNode(TYPE_ENTITY, TIE_ENTITY),
-      m_position(&owner->GetEntity()->GetPosition()),
-      m_owner(owner) {}
+      m_owner(owner),
+      m_position(&owner->GetEntity()->GetPosition()) {}
+
+// What a move and a report read of an entity node fits its two lines.
+static_assert(sizeof(ViewPointRangeListNode) == 128, "an entity node outgrew two cache lines");
 
 float ViewPointRangeListNode::X() const { return m_position->x; }
 float ViewPointRangeListNode::Z() const { return m_position->z; }

@@ -27,10 +27,9 @@ public:
   ViewPoint* GetOwner() const { return m_owner; }
 
 private:
-  // The entity's position, read straight when the node takes its keys: first, so that it shares
-  // the node's second line.
-  const BkVector3* m_position;
   ViewPoint* m_owner;
+  // The entity's position, read straight: walks read keys of every node they pass.
+  const BkVector3* m_position;
 };
 
 // An entity's view: the square around its node, whose entries add the owner to the observers of
