@@ -185,6 +185,19 @@ TEST_F(ViewPointTest, LongMovesAndRadiusChangesLeaveExactlyTheNewRelations) {
   EXPECT_TRUE(RangeListIsSorted(&why)) << why;
 }
 
+TEST_F(ViewPointTest, AJumpRightAfterAnEntryKnowsTheNewcomersSquare) {
+  // The newcomer's entry collects the cells around it before its square opens; a jump that
+  // reuses that collection must see the square.
+  Spawn(1, 5000, 5000, 800);  // far away, for the largest range
+  Spawn(2, 450, 500, 10);
+  Spawn(3, 500, 500, 100);
+  EXPECT_EQ(ObserverIds(Get(2)), std::set<int>{3});
+  Brask::RangeList::Instance()->SetJumpDistance(0.0);
+  MoveTo(2, 650, 500);
+  Brask::RangeList::Instance()->SetJumpDistance(Brask::RangeList::kDefaultJumpDistance);
+  EXPECT_TRUE(ObserverIds(Get(2)).empty());
+}
+
 TEST_F(ViewPointTest, VisitInRangeFindsOthersWithinTheRadiusInThreeDimensions) {
   struct Collect final : Brask::ViewPointVisitor {
     void Visit(Brask::ViewPoint* vp) override { ids.insert(vp->GetEntity()->GetId()); }
