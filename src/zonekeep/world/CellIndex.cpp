@@ -106,12 +106,12 @@ void CellIndex::Update(RangeListNode* node) {
   Entry& entry = *node->m_cellEntry;
   const float x = node->GetShuffledX();
   const float z = node->GetShuffledZ();
+  if (entry.x == x && entry.z == z) return;
   if (KeyOf(x, z) != KeyOf(entry.x, entry.z)) {
     Remove(node);
     Insert(node);
     return;
   }
-  if (entry.x == x && entry.z == z) return;
   entry.x = x;
   entry.z = z;
   m_collectedValid = false;

@@ -14,7 +14,7 @@ ViewPointRangeListNode::ViewPointRangeListNode(ViewPoint* owner)
       m_owner(owner),
       m_position(&owner->GetEntity()->GetPosition()) {}
 
-// What a move and a report read of an entity node fits its two lines.
+// What a move and a report read of an entity node fits in its two lines.
 static_assert(sizeof(ViewPointRangeListNode) == 128, "an entity node outgrew two cache lines");
 
 float ViewPointRangeListNode::X() const { return m_position->x; }
