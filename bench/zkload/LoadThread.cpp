@@ -2,8 +2,12 @@
 
 #include "LoadClock.h"
 
+#include <chrono>
+
 LoadThread::LoadThread()
-    : m_timer(&m_reactor, m_reactor.NewTimer(nullptr, nullptr)), m_stopRequested(false) {}
+    : m_timer(&m_reactor, m_reactor.NewTimer(nullptr, nullptr)),
+      m_stopRequested(false),
+      m_loopEnded(false) {}
 
 LoadThread::~LoadThread() { Join(); }
 
@@ -15,7 +19,10 @@ bool LoadThread::Initialize() {
 
 void LoadThread::Start() {
   m_thread = std::thread([this] {
-    m_reactor.Dispatch(false);
+    while (!m_loopEnded) {
+      m_reactor.Dispatch(true);
+      std::this_thread::sleep_for(std::chrono::microseconds(kPauseMicros));
+    }
     OnLoopEnd();
   });
 }
@@ -26,7 +33,7 @@ void LoadThread::Join() {
 
 void LoadThread::OnTimer() {
   if (m_stopRequested || !OnSlot(MonotonicMicros())) {
-    m_reactor.Stop(0);
+    m_loopEnded = true;
     return;
   }
   m_reactor.AddTimer(m_timer.Get(), 0, kSlotMicros / 1000);

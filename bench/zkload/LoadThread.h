@@ -9,9 +9,16 @@
 
 // A load thread: its own reactor, run on its own thread, with a timer every 10 ms that hands the
 // moment to the subclass. The loop ends when the subclass says so or another thread asks.
+//
+// The reactor is polled every half millisecond instead of being waited in. On loopback the
+// server's send does the receiving side's work too, and waking a thread asleep in epoll was a fifth
+// of the server's time with 5000 clients: a cost remote clients never put on it. The pause adds at
+// most that half millisecond to what the clients measure.
 class LoadThread {
 public:
   static constexpr unsigned kSlotMicros = 10000;
+  // Between two polls of the reactor.
+  static constexpr unsigned kPauseMicros = 500;
 
   LoadThread();
   virtual ~LoadThread();
@@ -38,5 +45,6 @@ private:
 
   BkEvent m_timer;
   std::atomic<bool> m_stopRequested;
+  bool m_loopEnded;  // on the thread only
   std::thread m_thread;
 };
