@@ -4,6 +4,7 @@
 #include "UpdateManager.h"
 
 #include <cassert>
+#include <new>
 #include <set>
 #include <sstream>
 
@@ -54,19 +55,17 @@ ViewPoint* ToViewPoint(RangeListNode* node) {
 }
 
 ViewPoint::ViewPoint(Entity* entity)
-    : m_entity(entity), m_node(nullptr), m_trigger(nullptr), m_dirty(false) {
-  m_node = new ViewPointRangeListNode(this);
-}
+    : m_entity(entity), m_trigger(nullptr), m_dirty(false), m_node(this) {}
 
-ViewPoint::~ViewPoint() { delete m_node; }
+ViewPoint::~ViewPoint() = default;
 
 void ViewPoint::Enter(const BkVector3& position, const BkVector3& direction, float radius) {
   assert(!m_trigger);
   if (m_trigger || !MayChangeRangeList()) return;
   m_entity->m_position = position;
   m_entity->m_direction = direction;
-  m_trigger = new ViewTrigger(this, radius);
-  m_node->Insert();
+  m_trigger = new (m_triggerSpace) ViewTrigger(this, radius);
+  m_node.Insert();
   m_trigger->Insert();
   UpdateManager::Instance()->Add(this);
 }
@@ -79,8 +78,8 @@ void ViewPoint::Leave() {
   position.x = kRangeListEnd;
   position.z = kRangeListEnd;
   TellObserversOfDeparture();
-  m_node->Remove();
-  delete m_trigger;
+  m_node.Remove();
+  m_trigger->~ViewTrigger();
   m_trigger = nullptr;
   UpdateManager::Instance()->Remove(this);
 }
@@ -156,7 +155,7 @@ void ViewPoint::VisitInRange(float radius, ViewPointVisitor* visitor) {
   std::set<ViewPoint*> found;
   // The X list is sorted, so each direction ends at the first node beyond the radius on X.
   auto collect = [&](RangeListNode* (RangeListNode::*step)() const) {
-    for (RangeListNode* n = (m_node->*step)(); n && n->GetType() != RangeListNode::TYPE_TERMINATOR;
+    for (RangeListNode* n = (m_node.*step)(); n && n->GetType() != RangeListNode::TYPE_TERMINATOR;
          n = (n->*step)()) {
       const double dx = static_cast<double>(n->X()) - centre.x;
       if (dx * dx > limit) break;

@@ -60,7 +60,7 @@ protected:
 class ViewPoint final : public Updatable {
 public:
   explicit ViewPoint(Entity* entity);
-  // Deletes the node; Leave() has unlinked it.
+  // Leave() has unlinked the node.
   ~ViewPoint();
 
   void Enter(const BkVector3& position, const BkVector3& direction, float radius);
@@ -83,7 +83,7 @@ public:
 
   Entity* GetEntity() const { return m_entity; }
   const InsertionOrderedSet<ViewPoint*>& GetObservers() const { return m_observers; }
-  ViewPointRangeListNode* GetNode() const { return m_node; }
+  ViewPointRangeListNode* GetNode() { return &m_node; }
   ViewTrigger* GetTrigger() const { return m_trigger; }
   bool IsDirty() const { return m_dirty; }
 
@@ -99,11 +99,14 @@ private:
   void TellObserversOfDeparture();
 
   Entity* m_entity;
+  ViewTrigger* m_trigger;  // in m_triggerSpace while in the world, else null
+  bool m_dirty;
   // In arrival order, which Update's reports follow.
   InsertionOrderedSet<ViewPoint*> m_observers;
-  ViewPointRangeListNode* m_node;
-  ViewTrigger* m_trigger;
-  bool m_dirty;
+  // The node and the trigger live in the view point: one allocation for what a move touches,
+  // side by side, and none when the entity enters.
+  ViewPointRangeListNode m_node;
+  alignas(ViewTrigger) unsigned char m_triggerSpace[sizeof(ViewTrigger)];
 };
 
 // The view point of an entity node, else null.
