@@ -1,5 +1,8 @@
 #include "RangeList.h"
 
+#include "RangeTrigger.h"
+#include "WarmRuns.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -376,26 +379,29 @@ void RangeListNode::JumpOn(const Axis& axis, float oldKey, float oldX, float old
     first = last;
   }
   // A report follows a chain of objects from the node passed; asking ahead for the nodes, and
-  // then for their groups, of the reports to come lets their waits overlap with this one's.
+  // then for their groups, of the reports to come lets their waits overlap with this one's. A
+  // large jump also has each run of reports read ahead what its trigger will touch.
   constexpr std::size_t kNodesAhead = 4;
   constexpr std::size_t kGroupsAhead = 2;
   s_walking = true;
-  for (std::size_t i = 0; i < passing.size(); ++i) {
-    if (i + kNodesAhead < passing.size()) {
-      const char* ahead = reinterpret_cast<const char*>(passing[i + kNodesAhead].node);
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead + 64);
-    }
-    if (i + kGroupsAhead < passing.size()) {
-      if (const RangeTrigger* group = passing[i + kGroupsAhead].node->m_group) {
-        __builtin_prefetch(group);
-      }
-    }
-    const Passing& p = passing[i];
-    if (crossings->IsTold(p.decision)) continue;
-    crossings->SetTold(p.decision);
-    Report(axis, p.node, oldX, oldZ);
-  }
+  InWarmRuns(
+      passing.size(), [&](std::size_t i) { WarmReport(passing[i].node); },
+      [&](std::size_t i) {
+        if (i + kNodesAhead < passing.size()) {
+          const char* ahead = reinterpret_cast<const char*>(passing[i + kNodesAhead].node);
+          __builtin_prefetch(ahead);
+          __builtin_prefetch(ahead + 64);
+        }
+        if (i + kGroupsAhead < passing.size()) {
+          if (const RangeTrigger* group = passing[i + kGroupsAhead].node->m_group) {
+            __builtin_prefetch(group);
+          }
+        }
+        const Passing& p = passing[i];
+        if (crossings->IsTold(p.decision)) return;
+        crossings->SetTold(p.decision);
+        Report(axis, p.node, oldX, oldZ);
+      });
   s_walking = false;
   if (landing) ComeToRest(axis, up, landing);
 }
@@ -526,6 +532,14 @@ void RangeListNode::OrderGroupOn(const Axis& axis) {
        next = this->*axis.next) {
     (this->*axis.unlink)();
     (this->*axis.insertBefore)(next->*axis.next);
+  }
+}
+
+void RangeListNode::WarmReport(RangeListNode* q) const {
+  if (m_type == TYPE_ENTITY && q->m_type == TYPE_TRIGGER) {
+    q->m_group->WarmFor(const_cast<RangeListNode*>(this));
+  } else if (m_type == TYPE_TRIGGER && q->m_type == TYPE_ENTITY) {
+    m_group->WarmFor(q);
   }
 }
 

@@ -44,9 +44,11 @@ void ViewTrigger::OnLeave(RangeListNode* node) {
 }
 
 void ViewTrigger::WarmFor(RangeListNode* node) {
-  // Entering or leaving changes the observers of the entity inside; the reports all go to the
-  // owner, whose path stays in the cache after the first.
+  // Entering or leaving changes the observers of the entity inside, and the report goes to the
+  // owner: a square that moves reports to its owner every time, but an entity jumping across many
+  // squares reports to a different owner at each.
   if (ViewPoint* seen = ToViewPoint(node)) seen->GetObservers().Warm(m_owner);
+  m_owner->GetEntity()->WarmForReport();
 }
 
 ViewPoint* ToViewPoint(RangeListNode* node) {
