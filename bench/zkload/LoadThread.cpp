@@ -19,8 +19,8 @@ bool LoadThread::Initialize() {
 
 void LoadThread::Start() {
   m_thread = std::thread([this] {
-    while (!m_loopEnded) {
-      m_reactor.Dispatch(true);
+    // A reactor left without events ends the loop as a blocking dispatch would.
+    while (!m_loopEnded && m_reactor.Dispatch(true)) {
       std::this_thread::sleep_for(std::chrono::microseconds(kPauseMicros));
     }
     OnLoopEnd();

@@ -535,9 +535,9 @@ void RangeListNode::OrderGroupOn(const Axis& axis) {
   }
 }
 
-void RangeListNode::WarmReport(RangeListNode* q) const {
+void RangeListNode::WarmReport(RangeListNode* q) {
   if (m_type == TYPE_ENTITY && q->m_type == TYPE_TRIGGER) {
-    q->m_group->WarmFor(const_cast<RangeListNode*>(this));
+    q->m_group->WarmFor(this);
   } else if (m_type == TYPE_TRIGGER && q->m_type == TYPE_ENTITY) {
     m_group->WarmFor(q);
   }

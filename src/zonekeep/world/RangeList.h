@@ -248,7 +248,7 @@ private:
   void OrderGroupOn(const Axis& axis);
   void Report(const Axis& axis, RangeListNode* q, float oldX, float oldZ);
   // Reads ahead what the report of a crossing with q will read: its trigger's WarmFor.
-  void WarmReport(RangeListNode* q) const;
+  void WarmReport(RangeListNode* q);
   void KeyChanged();
 
   // Links of a level: 0 is the list itself, above it the tower.
