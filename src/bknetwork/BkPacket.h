@@ -92,7 +92,8 @@ private:
   template <typename T>
   void AppendValue(T value) {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&value);
-    // Inline while the body has room: reports are written a field at a time, many per move.
+    // Inline while the body has room: reports are written a field at a time, many per move. The
+    // body always ends at the write position, so appending at its end is what Append does.
     if (m_storage.capacity() - m_storage.size() >= sizeof(T) &&
         m_wpos <= std::numeric_limits<unsigned int>::max() - sizeof(T)) {
       m_storage.insert(m_storage.end(), bytes, bytes + sizeof(T));
