@@ -44,17 +44,30 @@ bool MayChangeRangeList() {
 
 void JumpCrossings::Clear() {
   m_crossings.clear();
+  m_decisions.clear();
   m_told.clear();
 }
 
-void JumpCrossings::Add(RangeListNode* node, float x, float z, int rank) {
+void JumpCrossings::Add(RangeListNode* node, float x, float z, int rank, const Decision& decision) {
+  m_decisions.push_back(decision);
   m_told.push_back(0);
   AddAlso(node, x, z, rank);
 }
 
 void JumpCrossings::AddAlso(RangeListNode* node, float x, float z, int rank) {
-  const auto decision = static_cast<std::uint32_t>(m_told.size() - 1);
+  const auto decision = static_cast<std::uint32_t>(m_decisions.size() - 1);
   m_crossings.push_back({node, {x, z}, decision, static_cast<std::int8_t>(rank)});
+}
+
+void JumpCrossings::Tell(std::uint32_t decision) {
+  if (m_told[decision]) return;
+  m_told[decision] = 1;
+  const Decision& d = m_decisions[decision];
+  if (d.enters) {
+    d.trigger->OnEnter(d.entity);
+  } else {
+    d.trigger->OnLeave(d.entity);
+  }
 }
 
 RangeListNode::RangeListNode(int type, int tieRank)
@@ -378,29 +391,28 @@ void RangeListNode::JumpOn(const Axis& axis, float oldKey, float oldX, float old
     if (last - first > 1) OrderTies(axis, up, &passing[first], &passing[last - 1] + 1);
     first = last;
   }
-  // A report follows a chain of objects from the node passed; asking ahead for the nodes, and
-  // then for their groups, of the reports to come lets their waits overlap with this one's. A
-  // large jump also has each run of reports read ahead what its trigger will touch.
-  constexpr std::size_t kNodesAhead = 4;
-  constexpr std::size_t kGroupsAhead = 2;
+  // A report starts from its trigger and its entity node; asking ahead for those of the reports
+  // to come lets their waits overlap with this one's. A large jump also has each run of reports
+  // read ahead what its trigger will touch.
+  constexpr std::size_t kAhead = 4;
+  auto decisionOf = [&](std::size_t i) -> const JumpCrossings::Decision& {
+    return crossings->GetDecision(passing[i].decision);
+  };
   s_walking = true;
   InWarmRuns(
-      passing.size(), [&](std::size_t i) { WarmReport(passing[i].node); },
+      passing.size(),
       [&](std::size_t i) {
-        if (i + kNodesAhead < passing.size()) {
-          const char* ahead = reinterpret_cast<const char*>(passing[i + kNodesAhead].node);
-          __builtin_prefetch(ahead);
-          __builtin_prefetch(ahead + 64);
+        const JumpCrossings::Decision& d = decisionOf(i);
+        d.trigger->WarmFor(d.entity);
+      },
+      [&](std::size_t i) {
+        if (i + kAhead < passing.size()) {
+          const JumpCrossings::Decision& d = decisionOf(i + kAhead);
+          __builtin_prefetch(d.trigger);
+          __builtin_prefetch(d.entity);
+          __builtin_prefetch(reinterpret_cast<const char*>(d.entity) + 64);
         }
-        if (i + kGroupsAhead < passing.size()) {
-          if (const RangeTrigger* group = passing[i + kGroupsAhead].node->m_group) {
-            __builtin_prefetch(group);
-          }
-        }
-        const Passing& p = passing[i];
-        if (crossings->IsTold(p.decision)) return;
-        crossings->SetTold(p.decision);
-        Report(axis, p.node, oldX, oldZ);
+        crossings->Tell(passing[i].decision);
       });
   s_walking = false;
   if (landing) ComeToRest(axis, up, landing);
@@ -532,14 +544,6 @@ void RangeListNode::OrderGroupOn(const Axis& axis) {
        next = this->*axis.next) {
     (this->*axis.unlink)();
     (this->*axis.insertBefore)(next->*axis.next);
-  }
-}
-
-void RangeListNode::WarmReport(RangeListNode* q) {
-  if (m_type == TYPE_ENTITY && q->m_type == TYPE_TRIGGER) {
-    q->m_group->WarmFor(this);
-  } else if (m_type == TYPE_TRIGGER && q->m_type == TYPE_ENTITY) {
-    m_group->WarmFor(q);
   }
 }
 

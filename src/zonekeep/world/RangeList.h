@@ -20,9 +20,17 @@ class RangeTrigger;
 // its nodes; only the first report changes anything, so a jump tells each decision once.
 //
 // Each crossing carries its node's keys and tie rank as of the node's last shuffle, which the
-// collector knows from the cells, so that a jump reads only the nodes it reports.
+// collector knows from the cells, and each decision what its report comes to, which the collector
+// decides as the crossing's report would: so a jump reads neither the nodes it passes nor the
+// bounds of the squares it reports to.
 class JumpCrossings {
 public:
+  // The entity node comes inside the trigger's square, or leaves it.
+  struct Decision {
+    RangeTrigger* trigger;
+    RangeListNode* entity;
+    bool enters;
+  };
   struct Crossing {
     RangeListNode* node;
     float keys[2];
@@ -32,15 +40,18 @@ public:
 
   void Clear();
   // A new decision, reported by the crossing of this node.
-  void Add(RangeListNode* node, float x, float z, int rank);
+  void Add(RangeListNode* node, float x, float z, int rank, const Decision& decision);
   // The last decision added is reported by the crossing of this node too.
   void AddAlso(RangeListNode* node, float x, float z, int rank);
   const std::vector<Crossing>& GetCrossings() const { return m_crossings; }
+  const Decision& GetDecision(std::uint32_t decision) const { return m_decisions[decision]; }
   bool IsTold(std::uint32_t decision) const { return m_told[decision] != 0; }
-  void SetTold(std::uint32_t decision) { m_told[decision] = 1; }
+  // Tells the trigger of the decision, unless it was told already.
+  void Tell(std::uint32_t decision);
 
 private:
   std::vector<Crossing> m_crossings;
+  std::vector<Decision> m_decisions;
   std::vector<char> m_told;
 };
 
@@ -247,8 +258,6 @@ private:
   static void FindLandings(LandingSearch* searches, int count);
   void OrderGroupOn(const Axis& axis);
   void Report(const Axis& axis, RangeListNode* q, float oldX, float oldZ);
-  // Reads ahead what the report of a crossing with q will read: its trigger's WarmFor.
-  void WarmReport(RangeListNode* q);
   void KeyChanged();
 
   // Links of a level: 0 is the list itself, above it the tower.

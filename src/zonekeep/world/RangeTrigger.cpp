@@ -265,15 +265,17 @@ bool RangeTrigger::CollectCrossingsOf(RangeListNode* node, float oldX, float old
     auto holds = [&](float px, float pz) {
       return IsInRect(px, pz, Low(cx, r), High(cx, r), Low(cz, r), High(cz, r));
     };
-    if (holds(oldX, oldZ) != holds(x, z)) {
-      crossings->Add(&trigger->m_lower, Low(cx, r), Low(cz, r), RangeListNode::TIE_LOWER);
+    const bool holdsNow = holds(x, z);
+    if (holds(oldX, oldZ) != holdsNow) {
+      crossings->Add(&trigger->m_lower, Low(cx, r), Low(cz, r), RangeListNode::TIE_LOWER,
+                     {trigger, node, holdsNow});
       crossings->AddAlso(&trigger->m_upper, High(cx, r), High(cz, r), RangeListNode::TIE_UPPER);
     }
   }
   return true;
 }
 
-bool RangeTrigger::CollectCrossingsOfSquare(JumpCrossings* crossings) const {
+bool RangeTrigger::CollectCrossingsOfSquare(JumpCrossings* crossings) {
   crossings->Clear();
   const float cx = m_central->X();
   const float cz = m_central->Z();
@@ -286,8 +288,10 @@ bool RangeTrigger::CollectCrossingsOfSquare(JumpCrossings* crossings) const {
   }
   for (const CellIndex::Entry& e : m_central->GetList()->GetCells().Collect(before, after)) {
     // As HandleCrossing decides for a bound as the mover.
-    if (e.node != m_central && WasInside(e.x, e.z) != IsInRect(e.x, e.z, minX, maxX, minZ, maxZ)) {
-      crossings->Add(e.node, e.x, e.z, RangeListNode::TIE_ENTITY);
+    if (e.node == m_central) continue;
+    const bool insideNow = IsInRect(e.x, e.z, minX, maxX, minZ, maxZ);
+    if (WasInside(e.x, e.z) != insideNow) {
+      crossings->Add(e.node, e.x, e.z, RangeListNode::TIE_ENTITY, {this, e.node, insideNow});
     }
   }
   return true;

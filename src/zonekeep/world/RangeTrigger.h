@@ -99,7 +99,7 @@ private:
                                  JumpCrossings* crossings);
   // For a jump of the bounds: the entity nodes inside the remembered square or the current one,
   // but not both.
-  bool CollectCrossingsOfSquare(JumpCrossings* crossings) const;
+  bool CollectCrossingsOfSquare(JumpCrossings* crossings);
   // Tells the cells the central node's group and range.
   void ShowInCells();
   // Takes both bounds out of the lists and the centre out of the group.
