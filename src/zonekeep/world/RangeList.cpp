@@ -408,7 +408,7 @@ void RangeListNode::JumpOn(const Axis& axis, float oldKey, float oldX, float old
       [&](std::size_t i) {
         if (i + kAhead < passing.size()) {
           const JumpCrossings::Decision& d = decisionOf(i + kAhead);
-          __builtin_prefetch(d.trigger);
+          d.trigger->PrefetchForReport();
           __builtin_prefetch(d.entity);
           __builtin_prefetch(reinterpret_cast<const char*>(d.entity) + 64);
         }

@@ -47,6 +47,12 @@ public:
   virtual void OnLeave(RangeListNode* node) = 0;
   // Reads what OnEnter or OnLeave of node will read (see InWarmRuns); nothing here.
   virtual void WarmFor(RangeListNode* node);
+  // Asks for the lines that a report to this trigger starts from: its first line, and the line
+  // after the base, where a derived trigger's own members begin (a view trigger's owner).
+  void PrefetchForReport() const {
+    __builtin_prefetch(this);
+    __builtin_prefetch(reinterpret_cast<const char*>(this) + sizeof(RangeTrigger));
+  }
 
   // Links the bounds around the linked central node and opens the square to its range.
   void Insert();
