@@ -103,8 +103,9 @@ public:
   void ShuffleZ(float oldX, float oldZ);
   // The same for a move whose crossings that can change anything are known: each axis on which
   // the node moved beyond the tolerance is jumped instead of walked. Of the crossings, those the
-  // walk would report are reported in the walk's order, each decision once, and the node comes to
-  // rest where the walk would leave it. Every other report of the walk must change nothing.
+  // walk would report are told to their triggers in the walk's order, each decision once (as the
+  // bound's crossing report would tell it), and the node comes to rest where the walk would leave
+  // it. Every other report of the walk must change nothing.
   void ShuffleAmong(float oldX, float oldZ, JumpCrossings* crossings);
   // A node's ShuffleAmong as part of several, made one after the other; with `rest` false the
   // nodes are removed next, so the jumps need not find their places.
