@@ -93,10 +93,12 @@ private:
   void AppendValue(T value) {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&value);
     // Inline while the body has room: reports are written a field at a time, many per move. The
-    // body always ends at the write position, so appending at its end is what Append does.
+    // body always ends at the write position, so appending at its end is what Append does. A byte
+    // at a time the append stays inline; a range insert is a library call that also moves the
+    // (empty) rest of the body.
     if (m_storage.capacity() - m_storage.size() >= sizeof(T) &&
         m_wpos <= std::numeric_limits<unsigned int>::max() - sizeof(T)) {
-      m_storage.insert(m_storage.end(), bytes, bytes + sizeof(T));
+      for (std::size_t i = 0; i < sizeof(T); ++i) m_storage.push_back(bytes[i]);
       m_wpos += static_cast<unsigned int>(sizeof(T));
       return;
     }
