@@ -34,28 +34,43 @@ BkPacket MakeEntityReport(unsigned short opcode, int id, const BkVector3& positi
   return packet;
 }
 
-EntityReportCache::EntityReportCache() : m_packet(0, kEntityReportBody), m_id(0) {}
+EntityReportCache::Entry::Entry() : packet(0, kEntityReportBody), id(0) {}
+
+EntityReportCache::EntityReportCache() : m_newest(0) {}
+
+template <class Matches, class Write>
+const BkPacket& EntityReportCache::Find(Matches matches, Write write) {
+  if (matches(m_entries[m_newest])) return m_entries[m_newest].packet;
+  m_newest ^= 1;
+  Entry& entry = m_entries[m_newest];
+  if (!matches(entry)) {
+    entry.packet.Clear();
+    write(entry);
+  }
+  return entry.packet;
+}
 
 const BkPacket& EntityReportCache::Get(unsigned short opcode, int id, const BkVector3& position,
                                        const BkVector3& direction) {
-  if (m_packet.Opcode() != opcode || m_id != id || !SameBits(m_position, position) ||
-      !SameBits(m_direction, direction)) {
-    m_packet.Clear();
-    WriteEntityReport(&m_packet, opcode, id, position, direction);
-    m_id = id;
-    m_position = position;
-    m_direction = direction;
-  }
-  return m_packet;
+  return Find(
+      [&](const Entry& e) {
+        return e.packet.Opcode() == opcode && e.id == id && SameBits(e.position, position) &&
+               SameBits(e.direction, direction);
+      },
+      [&](Entry& e) {
+        WriteEntityReport(&e.packet, opcode, id, position, direction);
+        e.id = id;
+        e.position = position;
+        e.direction = direction;
+      });
 }
 
 const BkPacket& EntityReportCache::GetLeftView(int id) {
-  if (m_packet.Opcode() != MSG_LEAVE_VIEW || m_id != id) {
-    m_packet.Clear();
-    WriteLeftView(&m_packet, id);
-    m_id = id;
-  }
-  return m_packet;
+  return Find([id](const Entry& e) { return e.packet.Opcode() == MSG_LEAVE_VIEW && e.id == id; },
+              [id](Entry& e) {
+                WriteLeftView(&e.packet, id);
+                e.id = id;
+              });
 }
 
 BkPacket MakeLeftView(int id) {

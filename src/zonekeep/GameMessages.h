@@ -12,25 +12,37 @@ BkPacket MakeEntityReport(unsigned short opcode, int id, const BkVector3& positi
                           const BkVector3& direction);
 BkPacket MakeLeftView(int id);
 
-// Hands out the last entity report it encoded while opcode, id, position and direction are the
-// same bit for bit, so one move told to many observers is encoded once and without allocating.
+// Hands out the last two entity reports it encoded while opcode, id, position and direction are
+// the same bit for bit, so one move told to many observers is encoded once and without
+// allocating. Two, because an entity entering a crowd alternates between the report about itself
+// to each member and the report about that member to itself.
 class EntityReportCache {
 public:
   EntityReportCache();
   EntityReportCache(const EntityReportCache&) = delete;
   EntityReportCache& operator=(const EntityReportCache&) = delete;
 
-  // Valid until the next call.
+  // Valid until the second call after.
   const BkPacket& Get(unsigned short opcode, int id, const BkVector3& position,
                       const BkVector3& direction);
   // MakeLeftView(id), likewise.
   const BkPacket& GetLeftView(int id);
 
 private:
-  BkPacket m_packet;
-  int m_id;
-  BkVector3 m_position;
-  BkVector3 m_direction;
+  struct Entry {
+    Entry();
+    BkPacket packet;
+    int id;
+    BkVector3 position;
+    BkVector3 direction;
+  };
+
+  // The newest entry that matches, or the older one rewritten by write(entry) after a clear.
+  template <class Matches, class Write>
+  const BkPacket& Find(Matches matches, Write write);
+
+  Entry m_entries[2];
+  unsigned m_newest;
 };
 
 // Reads a move request's block over the given values, which keep the components the flags do

@@ -79,6 +79,17 @@ TEST(GameMessages, ReportCacheAlwaysGivesTheFreshEncoding) {
       {Brask::MSG_MOVE, 9, {1, 2, 4}, {-0.0f, 0.5f, 1}},
       {Brask::MSG_LEAVE_VIEW, 9, {}, {}},
       {Brask::MSG_MOVE, 9, {1, 2, 4}, {-0.0f, 0.5f, 1}},
+      // Two reports taking turns, then one of them changing while the other is newer.
+      {Brask::MSG_ENTER_VIEW, 10, {5, 5, 5}, {0, 1, 0}},
+      {Brask::MSG_ENTER_VIEW, 11, {6, 6, 6}, {0, 1, 0}},
+      {Brask::MSG_ENTER_VIEW, 10, {5, 5, 5}, {0, 1, 0}},
+      {Brask::MSG_ENTER_VIEW, 11, {6, 6, 6}, {0, 1, 0}},
+      {Brask::MSG_ENTER_VIEW, 10, {5, 5, 7}, {0, 1, 0}},
+      {Brask::MSG_ENTER_VIEW, 11, {6, 6, 6}, {0, 1, 0}},
+      {Brask::MSG_ENTER_VIEW, 10, {5, 5, 5}, {0, 1, 0}},
+      {Brask::MSG_LEAVE_VIEW, 11, {}, {}},
+      {Brask::MSG_ENTER_VIEW, 11, {6, 6, 6}, {0, 1, 0}},
+      {Brask::MSG_MOVE, 10, {5, 5, 5}, {0, 1, 0}},
   };
   Brask::EntityReportCache cache;
   for (const Report& r : steps) {
@@ -89,6 +100,21 @@ TEST(GameMessages, ReportCacheAlwaysGivesTheFreshEncoding) {
                                 : Brask::MakeEntityReport(r.opcode, r.id, r.position, r.direction);
     EXPECT_EQ(got.Opcode(), fresh.Opcode());
     EXPECT_EQ(BodyOf(got), BodyOf(fresh));
+  }
+}
+
+// The report about an entity entering a crowd outlives the report about a member that follows
+// it, and is handed out again rather than encoded anew.
+TEST(GameMessages, ReportCacheKeepsTwoReportsTakingTurns) {
+  Brask::EntityReportCache cache;
+  const BkPacket* newcomer = &cache.Get(Brask::MSG_ENTER_VIEW, 1, {1, 0, 1}, {});
+  const Bytes newcomerBody =
+      BodyOf(Brask::MakeEntityReport(Brask::MSG_ENTER_VIEW, 1, {1, 0, 1}, {}));
+  for (int member = 2; member < 5; ++member) {
+    const BkPacket& about = cache.Get(Brask::MSG_ENTER_VIEW, member, {2, 0, 2}, {});
+    EXPECT_NE(&about, newcomer);
+    EXPECT_EQ(BodyOf(*newcomer), newcomerBody);
+    EXPECT_EQ(&cache.Get(Brask::MSG_ENTER_VIEW, 1, {1, 0, 1}, {}), newcomer);
   }
 }
 
