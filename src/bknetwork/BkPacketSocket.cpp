@@ -141,6 +141,11 @@ bool BkPacketSocket::SendPacket(const BkPacket* packet) {
   return true;
 }
 
+void BkPacketSocket::WarmForSend() const {
+  BkSocket::WarmForSend();
+  asm volatile("" : : "r"(m_authcrypt.encrypt));
+}
+
 void BkPacketSocket::SetAuthSeed(unsigned int recvSeed, unsigned int sendSeed) {
   m_recvSeed = recvSeed;
   m_sendSeed = sendSeed;

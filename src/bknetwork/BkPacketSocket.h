@@ -29,6 +29,8 @@ public:
   virtual void OnPacket(BkPacket* packet) = 0;
 
   bool SendPacket(const BkPacket* packet);
+  // The socket's WarmForSend, and the scrambling hook SendPacket reads, which lies further on.
+  void WarmForSend() const;
 
   void SetAuthSeed(unsigned int recvSeed, unsigned int sendSeed);
   // Null installs the library's default pair. Once on, scrambling stays on.
