@@ -5,7 +5,18 @@
 #include <cassert>
 #include <cstdlib>
 
-BkIOReactor::BkIOReactor() : m_base(nullptr) {}
+namespace {
+
+constexpr int kTimerPriority = 0;
+constexpr int kEventPriority = 1;
+
+// One pass runs the callbacks of ready events for at most this long before it polls again, so
+// that a timer that fell due meanwhile (the world's tick) does not wait behind a backlog of input.
+constexpr timeval kEventSlice = {0, 10000};
+
+}  // namespace
+
+BkIOReactor::BkIOReactor() : m_base(nullptr), m_dispatching(false) {}
 
 BkIOReactor::~BkIOReactor() {
   if (m_base != nullptr) event_base_free(m_base);
@@ -21,6 +32,7 @@ bool BkIOReactor::Initialize() {
   event_config* config = event_config_new();
   if (config == nullptr) return false;
   event_config_set_flag(config, EVENT_BASE_FLAG_EPOLL_USE_CHANGELIST);
+  event_config_set_max_dispatch_interval(config, &kEventSlice, -1, kEventPriority);
   event_base* base = event_base_new_with_config(config);
   event_config_free(config);
   if (base == nullptr) return false;
@@ -34,7 +46,11 @@ bool BkIOReactor::Initialize() {
 
 bool BkIOReactor::Dispatch(bool nonblock) {
   if (m_base == nullptr) return false;
-  return event_base_loop(m_base, nonblock ? EVLOOP_NONBLOCK : 0) == 0;
+  const bool outer = m_dispatching;
+  m_dispatching = true;
+  const bool done = event_base_loop(m_base, nonblock ? EVLOOP_NONBLOCK : 0) == 0;
+  m_dispatching = outer;
+  return done;
 }
 
 void BkIOReactor::Stop(unsigned int seconds) {
@@ -67,7 +83,18 @@ bool BkIOReactor::AddEvent(event* ev, const timeval* tv) { return event_add(ev, 
 
 bool BkIOReactor::DelEvent(event* ev) { return event_del(ev) == 0; }
 
-void BkIOReactor::ActivateEvent(event* ev, short what) { event_active(ev, what, 0); }
+void BkIOReactor::ActivateEvent(event* ev, short what) {
+  // Work a callback hands on runs at that callback's priority: the output that the world's tick
+  // queues goes out right after it instead of behind the input waiting, while output queued in
+  // serving input still waits for the rest of that input and leaves in one send per socket.
+  // libevent asks for the running event only from inside a callback, which all calls made while
+  // the loop runs are.
+  if (m_base != nullptr && event_get_base(ev) == m_base) {
+    const event* running = m_dispatching ? event_base_get_running_event(m_base) : nullptr;
+    event_priority_set(ev, running != nullptr ? event_get_priority(running) : kEventPriority);
+  }
+  event_active(ev, what, 0);
+}
 
 void BkIOReactor::FreeEvent(event* ev) {
   if (ev == nullptr) return;
@@ -84,7 +111,7 @@ void BkIOReactor::SetTimer(event* ev, Callback callback, void* arg) {
   // Without a base there is nothing to bind to, and a priority cannot be set on an unbound event.
   if (m_base == nullptr) return;
   event_assign(ev, m_base, -1, 0, callback, arg);
-  event_priority_set(ev, 0);
+  event_priority_set(ev, kTimerPriority);
 }
 
 bool BkIOReactor::AddTimer(event* ev, const timeval* tv) {

@@ -6,8 +6,9 @@
 #include <sys/time.h>
 
 // The event loop: one libevent base with two priority queues. Timers re-targeted with SetTimer run
-// at priority 0, every other event at priority 1. Events may be made before Initialize; they stay
-// unbound until SetEvent or SetTimer binds them to the base.
+// at priority 0, every other event at priority 1; a pass stops running priority-1 callbacks after
+// 10 ms and polls again, so that timers due meanwhile run. Events may be made before Initialize;
+// they stay unbound until SetEvent or SetTimer binds them to the base.
 class BK_NET_API BkIOReactor {
 public:
   typedef event_callback_fn Callback;
@@ -28,7 +29,9 @@ public:
   void SetEvent(event* ev, int fd, short what, Callback callback, void* arg);
   bool AddEvent(event* ev, const timeval* tv);
   bool DelEvent(event* ev);
-  // Runs the event's callback in a coming pass as if `what` had happened, without waiting for it.
+  // Runs the event's callback as if `what` had happened, without waiting for it, at the priority of
+  // the callback that calls this (priority 1 outside callbacks): from a timer, still in its pass.
+  // Called from the loop's thread.
   void ActivateEvent(event* ev, short what);
   void FreeEvent(event* ev);
 
@@ -47,4 +50,5 @@ public:
 
 private:
   event_base* m_base;
+  bool m_dispatching;  // inside Dispatch, so every caller is a callback of the loop
 };

@@ -23,6 +23,8 @@ struct Probe {
   int rearmUntil = 0;  // re-arm itself while calls < rearmUntil
   bool stopOnCall = false;
   bool pendingInside = true;
+  event* activates = nullptr;  // activated from inside the callback
+  int busyMs = 0;              // how long the callback takes
 };
 
 void OnProbe(int, short, void* arg) {
@@ -32,6 +34,8 @@ void OnProbe(int, short, void* arg) {
   if (p->self != nullptr) p->pendingInside = p->reactor->IsTimerPending(p->self);
   if (p->calls < p->rearmUntil) p->reactor->AddTimer(p->self, 0, 1);
   if (p->stopOnCall) p->reactor->Stop(0);
+  if (p->activates != nullptr) p->reactor->ActivateEvent(p->activates, EV_WRITE);
+  if (p->busyMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(p->busyMs));
 }
 
 struct Timer {
@@ -225,6 +229,56 @@ TEST(IOReactor, TimerRunsBeforeSocketReadyInTheSamePass) {
   EXPECT_EQ(order, (std::vector<std::string>{"timer", "socket"}));
   EXPECT_FALSE(reactor.IsPending(readEv, EV_READ));
   reactor.FreeEvent(readEv);
+}
+
+TEST(IOReactor, WorkATimerHandsOnRunsBeforeTheInputWaiting) {
+  BkIOReactor reactor;
+  ASSERT_TRUE(reactor.Initialize());
+  LoopbackPair pair;
+  std::vector<std::string> order;
+  Probe timerProbe, inputProbe, outputProbe;
+  timerProbe.order = inputProbe.order = outputProbe.order = &order;
+  timerProbe.name = "timer";
+  inputProbe.name = "input";
+  outputProbe.name = "output";
+  event* input = reactor.NewEvent(pair.server, EV_READ, OnProbe, &inputProbe);
+  event* output = reactor.NewEvent(-1, 0, OnProbe, &outputProbe);
+  ASSERT_TRUE(reactor.AddEvent(input, nullptr));
+  Timer timer(reactor, timerProbe);
+  timerProbe.activates = output;
+  ASSERT_TRUE(reactor.AddTimer(timer.ev, 0, 1));
+  ASSERT_EQ(send(pair.client, "x", 1, 0), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(reactor.Dispatch(false));  // ends once the one-shots have run
+  EXPECT_EQ(order, (std::vector<std::string>{"timer", "output", "input"}));
+  reactor.FreeEvent(output);
+  reactor.FreeEvent(input);
+}
+
+TEST(IOReactor, TimerDueDuringLongInputRunsBeforeTheRestOfIt) {
+  BkIOReactor reactor;
+  ASSERT_TRUE(reactor.Initialize());
+  std::vector<std::string> order;
+  const std::vector<std::string> names = {"a", "b", "c", "d", "e"};
+  std::vector<Probe> probes(names.size());
+  std::vector<event*> inputs;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    probes[i].order = &order;
+    probes[i].name = names[i].c_str();
+    probes[i].busyMs = 30;
+    inputs.push_back(reactor.NewEvent(-1, 0, OnProbe, &probes[i]));
+    reactor.ActivateEvent(inputs.back(), EV_READ);
+  }
+  Probe timerProbe;
+  timerProbe.order = &order;
+  timerProbe.name = "timer";
+  Timer timer(reactor, timerProbe);
+  ASSERT_TRUE(reactor.AddTimer(timer.ev, 0, 40));
+  EXPECT_FALSE(reactor.Dispatch(false));
+  ASSERT_EQ(order.size(), names.size() + 1);
+  // The timer falls due while the first two run; a pass without a limit would run all five first.
+  EXPECT_NE(order.back(), "timer");
+  for (event* ev : inputs) reactor.FreeEvent(ev);
 }
 
 // Drains what is readable so that a persistent read event does not fire forever.
