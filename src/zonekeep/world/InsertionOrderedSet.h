@@ -129,6 +129,9 @@ public:
   // For walks that may change the set as they go: slots in arrival order, null for a hole.
   std::size_t SlotCount() const { return m_slots.size(); }
   T SlotAt(std::size_t i) const { return m_slots[i]; }
+  void PrefetchSlots() const {
+    if (!m_slots.empty()) __builtin_prefetch(m_slots.data());
+  }
   void Pin() { ++m_pins; }
   void Unpin() {
     --m_pins;

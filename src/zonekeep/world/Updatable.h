@@ -16,6 +16,8 @@ struct Updatable {
   virtual void Update() = 0;
   // Told once the manager has unlinked the object; may destroy it.
   virtual void OnRemoved() {}
+  // Asks for what Update will read, while the object before it updates.
+  virtual void WarmForUpdate() const {}
 
   bool IsLinked() const { return m_next != nullptr || m_pprev != nullptr; }
 

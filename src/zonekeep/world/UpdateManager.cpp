@@ -59,6 +59,7 @@ void UpdateManager::UpdateAll() {
   m_updating = true;
   for (Updatable* u = m_head; u; u = m_passNext) {
     m_passNext = u->m_next;
+    if (m_passNext) m_passNext->WarmForUpdate();
     u->Update();
   }
   m_passNext = nullptr;

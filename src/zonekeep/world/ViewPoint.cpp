@@ -131,6 +131,14 @@ void ViewPoint::Update() {
   ForEachObserver(&Entity::OnEntityMoved);
 }
 
+void ViewPoint::WarmForUpdate() const {
+  // A moved entity's update starts with its entity and the first of its observers' slots, each
+  // elsewhere in memory; a still one reads nothing more.
+  if (!m_dirty) return;
+  __builtin_prefetch(m_entity);
+  m_observers.PrefetchSlots();
+}
+
 void ViewPoint::OnRemoved() {
   if (m_entity) delete m_entity;
 }

@@ -76,6 +76,7 @@ public:
 
   void Update() override;
   void OnRemoved() override;
+  void WarmForUpdate() const override;
 
   // Calls (observer's entity->*fn)(this view point's entity) for every observer in order. An
   // observer that leaves during the walk is skipped from then on; none is called twice.
