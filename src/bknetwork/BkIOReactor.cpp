@@ -79,7 +79,14 @@ void BkIOReactor::SetEvent(event* ev, int fd, short what, Callback callback, voi
   event_assign(ev, m_base, fd, what, callback, arg);
 }
 
-bool BkIOReactor::AddEvent(event* ev, const timeval* tv) { return event_add(ev, tv) == 0; }
+bool BkIOReactor::AddEvent(event* ev, const timeval* tv) {
+  // Waiting for its descriptor, an event has priority 1 again, whatever its last activation had:
+  // a socket that stays writable must not keep its input and everyone else's from running.
+  if (event_get_fd(ev) >= 0 && event_get_base(ev) != nullptr) {
+    event_priority_set(ev, kEventPriority);
+  }
+  return event_add(ev, tv) == 0;
+}
 
 bool BkIOReactor::DelEvent(event* ev) { return event_del(ev) == 0; }
 

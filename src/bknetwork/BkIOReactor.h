@@ -31,7 +31,8 @@ public:
   bool DelEvent(event* ev);
   // Runs the event's callback as if `what` had happened, without waiting for it, at the priority of
   // the callback that calls this (priority 1 outside callbacks): from a timer, still in its pass.
-  // Called from the loop's thread.
+  // That priority holds for this one activation: added again to wait for its descriptor, the
+  // event has priority 1. Called from the loop's thread.
   void ActivateEvent(event* ev, short what);
   void FreeEvent(event* ev);
 

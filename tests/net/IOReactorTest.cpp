@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -209,50 +210,81 @@ TEST(IOReactor, StopFromAnotherThreadWakesWaitingLoop) {
   EXPECT_EQ(idle.calls, 0);
 }
 
-TEST(IOReactor, TimerRunsBeforeSocketReadyInTheSamePass) {
+// A socket with input waiting and a timer due, both ready for the loop's first pass. The input
+// event is made first, so that the order of registration cannot explain which runs first.
+class TimerAndInput : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(reactor.Initialize());
+    timerProbe.order = inputProbe.order = &order;
+    timerProbe.name = "timer";
+    inputProbe.name = "input";
+    input = reactor.NewEvent(pair.server, EV_READ, OnProbe, &inputProbe);
+    ASSERT_TRUE(reactor.AddEvent(input, nullptr));
+    timer = std::make_unique<Timer>(reactor, timerProbe);
+  }
+  void TearDown() override {
+    timer.reset();
+    reactor.FreeEvent(input);
+  }
+  void MakeBothReady() {
+    ASSERT_TRUE(reactor.AddTimer(timer->ev, 0, 1));
+    ASSERT_EQ(send(pair.client, "x", 1, 0), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+
   BkIOReactor reactor;
-  ASSERT_TRUE(reactor.Initialize());
   LoopbackPair pair;
   std::vector<std::string> order;
-  Probe timerProbe, socketProbe;
-  timerProbe.order = socketProbe.order = &order;
-  timerProbe.name = "timer";
-  socketProbe.name = "socket";
-  // The socket event is made first so that registration order cannot explain the result.
-  event* readEv = reactor.NewEvent(pair.server, EV_READ, OnProbe, &socketProbe);
-  ASSERT_TRUE(reactor.AddEvent(readEv, nullptr));
-  Timer timer(reactor, timerProbe);
-  ASSERT_TRUE(reactor.AddTimer(timer.ev, 0, 1));
-  ASSERT_EQ(send(pair.client, "x", 1, 0), 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  Probe timerProbe, inputProbe;
+  event* input = nullptr;
+  std::unique_ptr<Timer> timer;
+};
+
+TEST_F(TimerAndInput, TimerRunsBeforeSocketReadyInTheSamePass) {
+  MakeBothReady();
   reactor.Dispatch(true);  // false: nothing is added any more once both one-shots have run
-  EXPECT_EQ(order, (std::vector<std::string>{"timer", "socket"}));
-  EXPECT_FALSE(reactor.IsPending(readEv, EV_READ));
-  reactor.FreeEvent(readEv);
+  EXPECT_EQ(order, (std::vector<std::string>{"timer", "input"}));
+  EXPECT_FALSE(reactor.IsPending(input, EV_READ));
 }
 
-TEST(IOReactor, WorkATimerHandsOnRunsBeforeTheInputWaiting) {
-  BkIOReactor reactor;
-  ASSERT_TRUE(reactor.Initialize());
-  LoopbackPair pair;
-  std::vector<std::string> order;
-  Probe timerProbe, inputProbe, outputProbe;
-  timerProbe.order = inputProbe.order = outputProbe.order = &order;
-  timerProbe.name = "timer";
-  inputProbe.name = "input";
+TEST_F(TimerAndInput, WorkATimerHandsOnRunsBeforeTheInputWaiting) {
+  Probe outputProbe;
+  outputProbe.order = &order;
   outputProbe.name = "output";
-  event* input = reactor.NewEvent(pair.server, EV_READ, OnProbe, &inputProbe);
   event* output = reactor.NewEvent(-1, 0, OnProbe, &outputProbe);
-  ASSERT_TRUE(reactor.AddEvent(input, nullptr));
-  Timer timer(reactor, timerProbe);
   timerProbe.activates = output;
-  ASSERT_TRUE(reactor.AddTimer(timer.ev, 0, 1));
-  ASSERT_EQ(send(pair.client, "x", 1, 0), 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  MakeBothReady();
   EXPECT_FALSE(reactor.Dispatch(false));  // ends once the one-shots have run
   EXPECT_EQ(order, (std::vector<std::string>{"timer", "output", "input"}));
   reactor.FreeEvent(output);
-  reactor.FreeEvent(input);
+}
+
+// Output that goes out once, then waits for its socket once more.
+struct Output {
+  BkIOReactor* reactor = nullptr;
+  event* self = nullptr;
+  std::vector<std::string>* order = nullptr;
+  int calls = 0;
+};
+
+void OnOutput(int, short, void* arg) {
+  auto* out = static_cast<Output*>(arg);
+  out->order->push_back("output");
+  if (++out->calls == 1) out->reactor->AddEvent(out->self, nullptr);
+}
+
+TEST_F(TimerAndInput, HandedOnPriorityEndsWhenTheEventWaitsForItsSocket) {
+  Output output;
+  output.reactor = &reactor;
+  output.order = &order;
+  output.self = reactor.NewEvent(pair.client, EV_WRITE, OnOutput, &output);
+  timerProbe.activates = output.self;
+  MakeBothReady();
+  EXPECT_FALSE(reactor.Dispatch(false));
+  // Writable again at once, it would run ahead of the input forever if it kept the timer's rank.
+  EXPECT_EQ(order, (std::vector<std::string>{"timer", "output", "input", "output"}));
+  reactor.FreeEvent(output.self);
 }
 
 TEST(IOReactor, TimerDueDuringLongInputRunsBeforeTheRestOfIt) {
