@@ -16,7 +16,28 @@ constexpr timeval kEventSlice = {0, 10000};
 
 }  // namespace
 
-BkIOReactor::BkIOReactor() : m_base(nullptr), m_dispatching(false) {}
+// What a timer bound with SetTimer runs, wrapped so that the reactor knows while it runs.
+struct BkIOReactor::UrgentTimer {
+  BkIOReactor* reactor;
+  Callback callback;
+  void* arg;
+};
+
+void BkIOReactor::RunUrgentTimer(int fd, short what, void* arg) {
+  // The callback may free its own timer, and this record with it.
+  const UrgentTimer timer = *static_cast<UrgentTimer*>(arg);
+  ++timer.reactor->m_urgentDepth;
+  timer.callback(fd, what, timer.arg);
+  --timer.reactor->m_urgentDepth;
+}
+
+void BkIOReactor::ForgetUrgentTimer(event* ev) {
+  if (event_get_callback(ev) == &RunUrgentTimer) {
+    delete static_cast<UrgentTimer*>(event_get_callback_arg(ev));
+  }
+}
+
+BkIOReactor::BkIOReactor() : m_base(nullptr), m_urgentDepth(0) {}
 
 BkIOReactor::~BkIOReactor() {
   if (m_base != nullptr) event_base_free(m_base);
@@ -46,11 +67,7 @@ bool BkIOReactor::Initialize() {
 
 bool BkIOReactor::Dispatch(bool nonblock) {
   if (m_base == nullptr) return false;
-  const bool outer = m_dispatching;
-  m_dispatching = true;
-  const bool done = event_base_loop(m_base, nonblock ? EVLOOP_NONBLOCK : 0) == 0;
-  m_dispatching = outer;
-  return done;
+  return event_base_loop(m_base, nonblock ? EVLOOP_NONBLOCK : 0) == 0;
 }
 
 void BkIOReactor::Stop(unsigned int seconds) {
@@ -76,6 +93,7 @@ event* BkIOReactor::NewEvent(int fd, short what, Callback callback, void* arg) {
 }
 
 void BkIOReactor::SetEvent(event* ev, int fd, short what, Callback callback, void* arg) {
+  ForgetUrgentTimer(ev);
   event_assign(ev, m_base, fd, what, callback, arg);
 }
 
@@ -91,14 +109,12 @@ bool BkIOReactor::AddEvent(event* ev, const timeval* tv) {
 bool BkIOReactor::DelEvent(event* ev) { return event_del(ev) == 0; }
 
 void BkIOReactor::ActivateEvent(event* ev, short what) {
-  // Work a callback hands on runs at that callback's priority: the output that the world's tick
-  // queues goes out right after it instead of behind the input waiting, while output queued in
-  // serving input still waits for the rest of that input and leaves in one send per socket.
-  // libevent asks for the running event only from inside a callback, which all calls made while
-  // the loop runs are.
-  if (m_base != nullptr && event_get_base(ev) == m_base) {
-    const event* running = m_dispatching ? event_base_get_running_event(m_base) : nullptr;
-    event_priority_set(ev, running != nullptr ? event_get_priority(running) : kEventPriority);
+  // Output that a timer hands on (the world's tick) goes out in the timer's pass, ahead of the
+  // input waiting; output queued in serving input waits for the rest of that input and leaves in
+  // one send per socket. Only one-shot descriptor events, which AddEvent resets, change rank.
+  if (event_get_base(ev) != nullptr && event_get_fd(ev) >= 0 &&
+      (event_get_events(ev) & EV_PERSIST) == 0) {
+    event_priority_set(ev, m_urgentDepth > 0 ? kTimerPriority : kEventPriority);
   }
   event_active(ev, what, 0);
 }
@@ -106,6 +122,7 @@ void BkIOReactor::ActivateEvent(event* ev, short what) {
 void BkIOReactor::FreeEvent(event* ev) {
   if (ev == nullptr) return;
   if (event_get_base(ev) != nullptr) event_del(ev);
+  ForgetUrgentTimer(ev);
   event_debug_unassign(ev);
   std::free(ev);
 }
@@ -117,7 +134,8 @@ event* BkIOReactor::NewTimer(Callback callback, void* arg) {
 void BkIOReactor::SetTimer(event* ev, Callback callback, void* arg) {
   // Without a base there is nothing to bind to, and a priority cannot be set on an unbound event.
   if (m_base == nullptr) return;
-  event_assign(ev, m_base, -1, 0, callback, arg);
+  ForgetUrgentTimer(ev);
+  event_assign(ev, m_base, -1, 0, &RunUrgentTimer, new UrgentTimer{this, callback, arg});
   event_priority_set(ev, kTimerPriority);
 }
 

@@ -29,10 +29,10 @@ public:
   void SetEvent(event* ev, int fd, short what, Callback callback, void* arg);
   bool AddEvent(event* ev, const timeval* tv);
   bool DelEvent(event* ev);
-  // Runs the event's callback as if `what` had happened, without waiting for it, at the priority of
-  // the callback that calls this (priority 1 outside callbacks): from a timer, still in its pass.
-  // That priority holds for this one activation: added again to wait for its descriptor, the
-  // event has priority 1. Called from the loop's thread.
+  // Runs the event's callback as if `what` had happened, without waiting for it. A one-shot
+  // descriptor event activated from a SetTimer timer's callback runs at the timers' priority,
+  // still in the timer's pass; from anywhere else, and once added again to wait for its
+  // descriptor, at priority 1. Called from the loop's thread.
   void ActivateEvent(event* ev, short what);
   void FreeEvent(event* ev);
 
@@ -50,6 +50,10 @@ public:
   static bool TimerInterval(unsigned int sec, unsigned int ms, timeval* out);
 
 private:
+  struct UrgentTimer;
+  static void RunUrgentTimer(int fd, short what, void* arg);
+  static void ForgetUrgentTimer(event* ev);
+
   event_base* m_base;
-  bool m_dispatching;  // inside Dispatch, so every caller is a callback of the loop
+  int m_urgentDepth;  // SetTimer callbacks running
 };

@@ -252,7 +252,7 @@ TEST_F(TimerAndInput, WorkATimerHandsOnRunsBeforeTheInputWaiting) {
   Probe outputProbe;
   outputProbe.order = &order;
   outputProbe.name = "output";
-  event* output = reactor.NewEvent(-1, 0, OnProbe, &outputProbe);
+  event* output = reactor.NewEvent(pair.client, EV_WRITE, OnProbe, &outputProbe);
   timerProbe.activates = output;
   MakeBothReady();
   EXPECT_FALSE(reactor.Dispatch(false));  // ends once the one-shots have run
@@ -287,30 +287,55 @@ TEST_F(TimerAndInput, HandedOnPriorityEndsWhenTheEventWaitsForItsSocket) {
   reactor.FreeEvent(output.self);
 }
 
-TEST(IOReactor, TimerDueDuringLongInputRunsBeforeTheRestOfIt) {
-  BkIOReactor reactor;
-  ASSERT_TRUE(reactor.Initialize());
-  std::vector<std::string> order;
-  const std::vector<std::string> names = {"a", "b", "c", "d", "e"};
-  std::vector<Probe> probes(names.size());
-  std::vector<event*> inputs;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    probes[i].order = &order;
-    probes[i].name = names[i].c_str();
-    probes[i].busyMs = 30;
-    inputs.push_back(reactor.NewEvent(-1, 0, OnProbe, &probes[i]));
-    reactor.ActivateEvent(inputs.back(), EV_READ);
+// Five slow callbacks of ready input, the first of which hands on output on a socket.
+class LongInput : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(reactor.Initialize());
+    outputProbe.order = &order;
+    outputProbe.name = "output";
+    output = reactor.NewEvent(pair.client, EV_WRITE, OnProbe, &outputProbe);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      probes[i].order = &order;
+      probes[i].name = names[i];
+      probes[i].busyMs = 30;
+      inputs.push_back(reactor.NewEvent(-1, 0, OnProbe, &probes[i]));
+      reactor.ActivateEvent(inputs.back(), EV_READ);
+    }
+    probes[0].reactor = &reactor;
+    probes[0].activates = output;
   }
+  void TearDown() override {
+    for (event* ev : inputs) reactor.FreeEvent(ev);
+    reactor.FreeEvent(output);
+  }
+
+  const std::vector<const char*> names = {"a", "b", "c", "d", "e"};
+  BkIOReactor reactor;
+  LoopbackPair pair;
+  std::vector<std::string> order;
+  std::vector<Probe> probes = std::vector<Probe>(names.size());
+  Probe outputProbe;
+  std::vector<event*> inputs;
+  event* output = nullptr;
+};
+
+TEST_F(LongInput, TimerDueMeanwhileRunsBeforeTheRestOfIt) {
   Probe timerProbe;
   timerProbe.order = &order;
   timerProbe.name = "timer";
   Timer timer(reactor, timerProbe);
   ASSERT_TRUE(reactor.AddTimer(timer.ev, 0, 40));
   EXPECT_FALSE(reactor.Dispatch(false));
-  ASSERT_EQ(order.size(), names.size() + 1);
+  ASSERT_EQ(order.size(), names.size() + 2);
   // The timer falls due while the first two run; a pass without a limit would run all five first.
   EXPECT_NE(order.back(), "timer");
-  for (event* ev : inputs) reactor.FreeEvent(ev);
+}
+
+TEST_F(LongInput, OutputItHandsOnWaitsForTheRestOfIt) {
+  EXPECT_FALSE(reactor.Dispatch(false));
+  // Cut short after the first, the pass would let urgent output run next.
+  EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c", "d", "e", "output"}));
 }
 
 // Drains what is readable so that a persistent read event does not fire forever.
