@@ -3,6 +3,7 @@
 #include "BkIOReactor.h"
 
 #include <netinet/in.h>
+#include <poll.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,9 +16,17 @@ constexpr int kReadChunk = 4096;
 // Would-block and interrupted calls lose nothing: the event is simply armed again.
 bool IsTransient(int code) { return code == BK_WSAEWOULDBLOCK || code == BK_WSAEINTR; }
 
-void OnReadEvent(int, short what, void* arg) {
+// Input, or the peer's end, that is waiting to be read.
+bool HasInputWaiting(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  return poll(&ready, 1, 0) > 0 && ready.revents != 0;
+}
+
+void OnReadEvent(int fd, short what, void* arg) {
   auto* socket = static_cast<BkSocket*>(arg);
-  bool timedOut = (what & EV_TIMEOUT) != 0;
+  // Input that came in time but waited behind other work is served: the loop checks time-outs
+  // between slices of its work, so a read can lose its turn to the time-out it beat.
+  bool timedOut = (what & EV_TIMEOUT) != 0 && !HasInputWaiting(fd);
   if (!timedOut && socket->HandleRead()) return;
   socket->HandleClose(timedOut);
 }

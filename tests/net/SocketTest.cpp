@@ -136,6 +136,17 @@ TEST_F(SocketFixture, IdleTimeoutEndsAQuietConnectionOnly) {
   EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
 }
 
+TEST_F(SocketFixture, InputThatCameInTimeIsReadEvenWhenServedAfterTheTimeOut) {
+  ASSERT_TRUE(OpenServer(1));
+  ASSERT_TRUE(SendAll(pair.client, "k"));
+  // The loop was busy until the time-out had passed: it sees the input and the time-out at once.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+  ASSERT_TRUE(
+      PumpUntil(reactor, [&] { return !socket->calls.empty() || socket->disconnects > 0; }));
+  EXPECT_EQ(socket->calls, std::vector<std::string>{"k"});
+  EXPECT_EQ(socket->disconnects, 0);
+}
+
 TEST_F(SocketFixture, QueuedOutputGoesOutTogether) {
   ASSERT_TRUE(OpenServer());
   std::string a(100, 'a'), b(200, 'b');
