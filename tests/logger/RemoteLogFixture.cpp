@@ -18,8 +18,10 @@ void RemoteLogFixture::SetUp() {
   } else {
     unsetenv(kPortSetting);
   }
-  ASSERT_TRUE(m_reactor.Initialize());
+  // Made before the loop is initialised, as the application makes it while reading its logging
+  // configuration.
   m_handler = new BkRemoteLogHandler(&m_reactor, "Zonekeep");
+  ASSERT_TRUE(m_reactor.Initialize());
   m_handler->SetFormat("$S");
   m_root = BkLoggerManager::GetRootLogger();
   m_root->AddHandler(m_handler);

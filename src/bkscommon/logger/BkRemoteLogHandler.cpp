@@ -72,9 +72,7 @@ BkRemoteLogHandler::BkRemoteLogHandler(BkIOReactor* reactor, const std::string& 
       m_reactor(reactor),
       m_serverPort(ServerPort()),
       m_name(appName),
-      m_reaper(reactor, reactor->NewTimer(nullptr, nullptr)) {
-  m_reaper.SetEvent<&BkRemoteLogHandler::DeleteRetired>(-1, 0, this);
-}
+      m_reaper(reactor, reactor->NewTimer(nullptr, nullptr)) {}
 
 BkRemoteLogHandler::~BkRemoteLogHandler() {
   m_connector.reset();  // first: it drops every queued connect, and those name sessions
@@ -133,6 +131,11 @@ void BkRemoteLogHandler::Send(BkRemoteLogSession* session, const std::string& li
 void BkRemoteLogHandler::Retire(std::unique_ptr<BkRemoteLogSession> session) {
   m_connector->Stop(session.get());
   m_retired.push_back(std::move(session));
+  // Bound here rather than at construction: the application makes its handlers before it
+  // initialises the loop, and an event bound then has no base to run on.
+  if (!m_reactor->IsTimerPending(m_reaper.Get())) {
+    m_reaper.SetEvent<&BkRemoteLogHandler::DeleteRetired>(-1, 0, this);
+  }
   const timeval now = {0, 0};
   m_reactor->AddTimer(m_reaper.Get(), &now);
 }
