@@ -14,6 +14,13 @@ constexpr int kEventPriority = 1;
 // that a timer that fell due meanwhile (the world's tick) does not wait behind a backlog of input.
 constexpr timeval kEventSlice = {0, 10000};
 
+// The events whose rank follows what activated them: a one-shot event on a descriptor, which is
+// added again whenever it waits. A persistent event or a timer keeps the rank it was bound with.
+bool ChangesRank(const event* ev) {
+  return event_get_base(ev) != nullptr && event_get_fd(ev) >= 0 &&
+         (event_get_events(ev) & EV_PERSIST) == 0;
+}
+
 }  // namespace
 
 // What a timer bound with SetTimer runs, wrapped so that the reactor knows while it runs.
@@ -100,9 +107,7 @@ void BkIOReactor::SetEvent(event* ev, int fd, short what, Callback callback, voi
 bool BkIOReactor::AddEvent(event* ev, const timeval* tv) {
   // Waiting for its descriptor, an event has priority 1 again, whatever its last activation had:
   // a socket that stays writable must not keep its input and everyone else's from running.
-  if (event_get_fd(ev) >= 0 && event_get_base(ev) != nullptr) {
-    event_priority_set(ev, kEventPriority);
-  }
+  if (ChangesRank(ev)) event_priority_set(ev, kEventPriority);
   return event_add(ev, tv) == 0;
 }
 
@@ -111,11 +116,8 @@ bool BkIOReactor::DelEvent(event* ev) { return event_del(ev) == 0; }
 void BkIOReactor::ActivateEvent(event* ev, short what) {
   // Output that a timer hands on (the world's tick) goes out in the timer's pass, ahead of the
   // input waiting; output queued in serving input waits for the rest of that input and leaves in
-  // one send per socket. Only one-shot descriptor events, which AddEvent resets, change rank.
-  if (event_get_base(ev) != nullptr && event_get_fd(ev) >= 0 &&
-      (event_get_events(ev) & EV_PERSIST) == 0) {
-    event_priority_set(ev, m_urgentDepth > 0 ? kTimerPriority : kEventPriority);
-  }
+  // one send per socket.
+  if (ChangesRank(ev)) event_priority_set(ev, m_urgentDepth > 0 ? kTimerPriority : kEventPriority);
   event_active(ev, what, 0);
 }
 
